@@ -2,8 +2,9 @@
 #include "app/RunSummary.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
-#include <numeric>
+#include <utility>
 
 #include <exception>
 
@@ -46,37 +47,6 @@ std::string Html(std::string_view text) {
     }
   }
   return out;
-}
-
-
-// Appends the picture as a data URL: pictures make most of the page, so they are encoded straight
-// into it rather than through a string of their own. SVG is text: it goes in as it is, with only
-// what would end the attribute or the URL escaped, which is smaller and quicker than base64.
-void AppendDataUrl(std::string& out, const TSummaryPicture& picture) {
-  out += "data:";
-  out += Html(picture.MediaType);
-  if (picture.MediaType != "image/svg+xml") {
-    out += ";base64,";
-    AppendBase64(out, picture.Bytes);
-    return;
-  }
-  out += ";charset=utf-8,";
-  // Runs of plain text are copied whole; only the few characters below are escaped.
-  static constexpr std::string_view Escaped = "%#\"&<>\n\r";
-  const std::string_view bytes = picture.Bytes;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    const std::size_t special = bytes.find_first_of(Escaped, start);
-    const std::size_t end = special == std::string_view::npos ? bytes.size() : special;
-    out.append(bytes.data() + start, end - start);
-    if (end == bytes.size()) break;
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    const auto c = static_cast<unsigned char>(bytes[end]);
-    out += '%';
-    out += Hex[c >> 4];
-    out += Hex[c & 15];
-    start = end + 1;
-  }
 }
 
 // Failed reports first, then those with warnings, then the done ones; list order within each.
@@ -171,6 +141,45 @@ class TSilentPrompter : public TReportPrompter {
 
 }  // namespace
 
+// SVG is text: it goes in as it is, with only what would end the attribute or the URL escaped,
+// which is smaller and quicker than base64.
+TSummaryPicture SummaryPicture(std::string_view mediaType, std::string_view bytes) {
+  TSummaryPicture picture;
+  std::string& out = picture.DataUrl;
+  const bool svg = mediaType == "image/svg+xml";
+  out.reserve(mediaType.size() + 16 +
+              (svg ? bytes.size() + bytes.size() / 16 : bytes.size() / 3 * 4 + 4));
+  out += "data:";
+  out += Html(mediaType);
+  if (!svg) {
+    out += ";base64,";
+    AppendBase64(out, bytes);
+    return picture;
+  }
+  out += ";charset=utf-8,";
+  // Runs of plain text are copied whole; only what would end the attribute or the URL, start a
+  // character reference, or be dropped by the URL parser (tabs and line breaks) is escaped. Markup
+  // characters may stand in a quoted attribute and in a data URL as they are.
+  static constexpr auto Escaped = [] {
+    std::array<bool, 256> escaped{};
+    for (const unsigned char c : std::string_view("%#\"&\t\n\r")) escaped[c] = true;
+    return escaped;
+  }();
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (!Escaped[c]) continue;
+    out.append(bytes.data() + start, i - start);
+    out += '%';
+    out += Hex[c >> 4];
+    out += Hex[c & 15];
+    start = i + 1;
+  }
+  out.append(bytes.data() + start, bytes.size() - start);
+  return picture;
+}
+
 std::vector<TPagePicture> ReadPagePictures(const std::string& path, int codePage,
                                            char decimalSeparator,
                                            const TConversionOutcome* outcome,
@@ -205,54 +214,73 @@ std::vector<TSummaryPicture> SummaryPictures(const std::string& path,
   std::vector<TSummaryPicture> pages;
   for (const TPagePicture& picture :
        ReadPagePictures(path, codePage, decimalSeparator, &outcome, problem)) {
-    pages.push_back({"image/svg+xml", PagePictureSvg(picture)});
+    pages.push_back(SummaryPicture("image/svg+xml", PagePictureSvg(picture)));
   }
   return pages;
 }
 
-std::string RunSummaryHtml(const std::vector<TSummaryReport>& reports,
-                           const TSummaryOptions& options) {
-  std::vector<std::size_t> order(reports.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return StatusRank(reports[a].Outcome.Status) < StatusRank(reports[b].Outcome.Status);
-  });
-  std::size_t written = 0, warned = 0, failed = 0;
-  std::int64_t microseconds = 0;
-  for (const TSummaryReport& report : reports) {
-    const TConversionStatus status = report.Outcome.Status;
-    if (report.Outcome.Written()) ++written;
-    if (status == TConversionStatus::Warnings) ++warned;
-    if (status == TConversionStatus::Failed) ++failed;
-    microseconds += report.Outcome.Microseconds;
-  }
+TRunSummary::TRunSummary(TSummaryOptions options) : Options(std::move(options)) {}
+
+void TRunSummary::Add(const std::string& path, const TConversionOutcome& o,
+                      const std::vector<TSummaryPicture>& pages) {
+  const std::size_t index = Reports++;
+  if (o.Written()) ++Written;
+  if (o.Status == TConversionStatus::Warnings) ++Warned;
+  if (o.Status == TConversionStatus::Failed) ++Failed;
+  Microseconds += o.Microseconds;
   const auto text = [&](const std::string& reportText) {
-    return Html(CodePageToUtf8(reportText, options.CodePage));
+    return kv::Html(CodePageToUtf8(reportText, Options.CodePage));
   };
 
-  std::size_t pictureBytes = 0;
-  for (const TSummaryReport& report : reports) {
-    for (const TSummaryPicture& page : report.Pages) pictureBytes += page.Bytes.size();
+  std::string& out = Rows[StatusRank(o.Status)];
+  const char* status = StatusWord(o.Status);
+  out += "<tr class=\"" + std::string(status) + "\">";
+  out += "<td class=\"status\" data-key=\"" + std::to_string(StatusRank(o.Status)) + "\">" +
+         status + "</td>";
+  out += "<td class=\"path\">" + kv::Html(path);
+  if (o.Written()) out += "<br><small>" + kv::Html(o.OutputPath) + "</small>";
+  out += "</td><td data-key=\"" + std::to_string(o.Notes.size() + o.Messages.size()) + "\">";
+  if (!o.Problem.empty() || !o.Notes.empty() || !o.Messages.empty()) {
+    out += "<ul class=\"notes\">";
+    if (!o.Problem.empty()) {
+      out += "<li><strong>No document was written: " + text(o.Problem) + "</strong></li>";
+    }
+    for (const std::string& message : o.Messages) out += "<li>" + text(message) + "</li>";
+    for (const std::string& note : o.Notes) out += "<li>" + text(note) + "</li>";
+    out += "</ul>";
   }
+  out += "</td><td data-key=\"" + std::to_string(o.Microseconds) + "\">" +
+         std::to_string(o.Microseconds) + "</td><td class=\"thumbs\">";
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    const std::string id = "r" + std::to_string(index) + "p" + std::to_string(p + 1);
+    const std::string alt = "page " + std::to_string(p + 1) + " of " + kv::Html(path);
+    out += "<a id=\"" + id + "\" href=\"#" + id + "\" title=\"" + alt + "\"><img src=\"";
+    out += pages[p].DataUrl;
+    out += "\" alt=\"" + alt + "\"></a>";
+  }
+  out += "</td></tr>\n";
+}
+
+std::string TRunSummary::Html() const {
   std::string out;
-  out.reserve(pictureBytes / 3 * 4 + 4096 + reports.size() * 1024);
+  out.reserve(Rows[0].size() + Rows[1].size() + Rows[2].size() + 8192);
   out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
   out += "<meta name=\"viewport\" content=\"width=device-width\">\n";
-  out += "<title>" + Html(options.Title) + "</title>\n";
+  out += "<title>" + kv::Html(Options.Title) + "</title>\n";
   out += Style;
-  out += "\n</head>\n<body>\n<h1>" + Html(options.Title) + "</h1>\n";
-  if (!options.When.empty()) out += "<p class=\"when\">" + Html(options.When) + "</p>\n";
-  if (!options.NoPictures.empty()) {
+  out += "\n</head>\n<body>\n<h1>" + kv::Html(Options.Title) + "</h1>\n";
+  if (!Options.When.empty()) out += "<p class=\"when\">" + kv::Html(Options.When) + "</p>\n";
+  if (!Options.NoPictures.empty()) {
     out += "<p class=\"nopictures\" id=\"nopictures\">This summary has no page pictures: " +
-           Html(options.NoPictures) + "</p>\n";
+           kv::Html(Options.NoPictures) + "</p>\n";
   }
   char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%.2f", static_cast<double>(microseconds) / 1e6);
+  std::snprintf(seconds, sizeof seconds, "%.2f", static_cast<double>(Microseconds) / 1e6);
   out += "<ul class=\"totals\" id=\"totals\">";
-  out += "<li>" + std::to_string(reports.size()) + " reports</li>";
-  out += "<li>" + std::to_string(written) + " written</li>";
-  out += "<li>" + std::to_string(warned) + " with warnings</li>";
-  out += "<li>" + std::to_string(failed) + " failed</li>";
+  out += "<li>" + std::to_string(Reports) + " reports</li>";
+  out += "<li>" + std::to_string(Written) + " written</li>";
+  out += "<li>" + std::to_string(Warned) + " with warnings</li>";
+  out += "<li>" + std::to_string(Failed) + " failed</li>";
   out += "<li>" + std::string(seconds) + " s</li></ul>\n";
 
   out += "<table id=\"reports\">\n<thead><tr>"
@@ -261,40 +289,18 @@ std::string RunSummaryHtml(const std::vector<TSummaryReport>& reports,
          "<th><button type=\"button\" data-numeric>Notes and messages</button></th>"
          "<th><button type=\"button\" data-numeric>Microseconds</button></th>"
          "<th>Pages</th></tr></thead>\n<tbody>\n";
-  for (const std::size_t index : order) {
-    const TSummaryReport& report = reports[index];
-    const TConversionOutcome& o = report.Outcome;
-    const char* status = StatusWord(o.Status);
-    out += "<tr class=\"" + std::string(status) + "\">";
-    out += "<td class=\"status\" data-key=\"" + std::to_string(StatusRank(o.Status)) + "\">" +
-           status + "</td>";
-    out += "<td class=\"path\">" + Html(report.Path);
-    if (o.Written()) out += "<br><small>" + Html(o.OutputPath) + "</small>";
-    out += "</td><td data-key=\"" + std::to_string(o.Notes.size() + o.Messages.size()) + "\">";
-    if (!o.Problem.empty() || !o.Notes.empty() || !o.Messages.empty()) {
-      out += "<ul class=\"notes\">";
-      if (!o.Problem.empty()) {
-        out += "<li><strong>No document was written: " + text(o.Problem) + "</strong></li>";
-      }
-      for (const std::string& message : o.Messages) out += "<li>" + text(message) + "</li>";
-      for (const std::string& note : o.Notes) out += "<li>" + text(note) + "</li>";
-      out += "</ul>";
-    }
-    out += "</td><td data-key=\"" + std::to_string(o.Microseconds) + "\">" +
-           std::to_string(o.Microseconds) + "</td><td class=\"thumbs\">";
-    for (std::size_t p = 0; p < report.Pages.size(); ++p) {
-      const std::string id = "r" + std::to_string(index) + "p" + std::to_string(p + 1);
-      const std::string alt = "page " + std::to_string(p + 1) + " of " + Html(report.Path);
-      out += "<a id=\"" + id + "\" href=\"#" + id + "\" title=\"" + alt + "\"><img src=\"";
-      AppendDataUrl(out, report.Pages[p]);
-      out += "\" alt=\"" + alt + "\"></a>";
-    }
-    out += "</td></tr>\n";
-  }
+  for (const std::string& rows : Rows) out += rows;
   out += "</tbody>\n</table>\n";
   out += Script;
   out += "\n</body>\n</html>\n";
   return out;
+}
+
+std::string RunSummaryHtml(const std::vector<TSummaryReport>& reports,
+                           const TSummaryOptions& options) {
+  TRunSummary summary(options);
+  for (const TSummaryReport& report : reports) summary.Add(report);
+  return summary.Html();
 }
 
 }  // namespace kv

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "writer/Conversion.h"
@@ -14,11 +15,16 @@
 
 namespace kv {
 
-// A picture of one page: an image file's bytes and its media type ("image/png", "image/svg+xml").
+// A picture of one page, as the data URL the page shows it by, ready to stand in a double-quoted
+// attribute. Pictures make most of a summary, so they are encoded where they are drawn (on the
+// converting threads of a report run) rather than when the page is put together.
 struct TSummaryPicture {
-  std::string MediaType;
-  std::string Bytes;
+  std::string DataUrl;
 };
+
+// An image file's bytes and its media type ("image/png", "image/svg+xml") as a summary picture:
+// SVG as escaped text, anything else in base64.
+TSummaryPicture SummaryPicture(std::string_view mediaType, std::string_view bytes);
 
 struct TSummaryReport {
   std::string Path;  // the report file (UTF-8)
@@ -35,6 +41,25 @@ struct TSummaryOptions {
   std::string NoPictures;
   // When the run was made, as shown at the top ("2026-12-11 14:03").
   std::string When;
+};
+
+// The summary page, put together as reports come in (a run adds each as it finishes, so that the
+// page grows while the next ones convert and each report's pictures are let go at once). Rows are
+// kept in three groups, failed, with warnings and done, each in the order of adding.
+class TRunSummary {
+ public:
+  explicit TRunSummary(TSummaryOptions options);
+  void Add(const std::string& path, const TConversionOutcome& outcome,
+           const std::vector<TSummaryPicture>& pages);
+  void Add(const TSummaryReport& report) { Add(report.Path, report.Outcome, report.Pages); }
+  // The whole page.
+  std::string Html() const;
+
+ private:
+  TSummaryOptions Options;
+  std::string Rows[3];
+  std::size_t Reports = 0, Written = 0, Warned = 0, Failed = 0;
+  std::int64_t Microseconds = 0;
 };
 
 std::string RunSummaryHtml(const std::vector<TSummaryReport>& reports,

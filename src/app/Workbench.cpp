@@ -757,19 +757,19 @@ void TfrmMain::SaveSummaryClick() {
   options.OverwritePrompt = true;
   const auto chosen = Prompter.SaveFile(options);
   if (!chosen) return;
-  // The reports the last runs converted, in the list's order.
-  std::vector<TSummaryReport> reports;
+  // The reports the last runs converted, in the list's order, each drawn as it is added.
+  TSummaryOptions summaryOptions;
+  summaryOptions.CodePage = Context().CodePage;
+  TRunSummary summary(std::move(summaryOptions));
   for (const TFileRow& row : SearchListReport.Rows) {
     if (!row.Outcome) continue;
-    reports.push_back({row.Caption, *row.Outcome,
-                       SummaryPictures(row.Caption, *row.Outcome, Context().CodePage,
-                                       Context().DecimalSeparator)});
+    summary.Add(row.Caption, *row.Outcome,
+                SummaryPictures(row.Caption, *row.Outcome, Context().CodePage,
+                                Context().DecimalSeparator));
   }
-  TSummaryOptions summary;
-  summary.CodePage = Context().CodePage;
   try {
     RemoveStaleTemporaries(FolderOf(*chosen));
-    WriteFileSafely(*chosen, RunSummaryHtml(reports, summary));
+    WriteFileSafely(*chosen, summary.Html());
   } catch (const std::exception& e) {
     Prompter.ShowError(e.what());
   }

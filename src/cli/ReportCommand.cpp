@@ -92,7 +92,7 @@ std::vector<TSummaryPicture> LoadedReportPictures(TReportHost& host,
   std::vector<TSummaryPicture> pages;
   if (!outcome.Written()) return pages;
   for (const TPagePicture& picture : BuildPagePictures(host.Report(), &outcome)) {
-    pages.push_back({"image/svg+xml", PagePictureSvg(picture)});
+    pages.push_back(SummaryPicture("image/svg+xml", PagePictureSvg(picture)));
   }
   return pages;
 }
@@ -134,6 +134,11 @@ int RunReport(const TReportArgs& args) {
   // The summary's pictures, drawn on the converting threads while each report is loaded.
   const bool summary = !args.Summary.empty();
   std::vector<std::vector<TSummaryPicture>> pictures(summary ? files.size() : 0);
+  TSummaryOptions summaryOptions;
+  summaryOptions.CodePage = args.CodePage;
+  summaryOptions.When = RunTime();
+  // Each report goes into the summary as it is handed on, while the next ones convert.
+  TRunSummary summaryPage(std::move(summaryOptions));
   TReportPoolOptions pool;
   pool.Threads = args.Jobs;
   pool.CodePage = args.CodePage;
@@ -180,6 +185,10 @@ int RunReport(const TReportArgs& args) {
             std::fflush(stderr);
             std::fflush(stdout);
           }
+          if (summary) {
+            summaryPage.Add(files[i], line.Outcome, pictures[i]);
+            std::vector<TSummaryPicture>().swap(pictures[i]);
+          }
           lines.push_back(std::move(line));
           // Once nobody reads what the run prints (a closed pipe, a full disk), it stops; the
           // documents written stay.
@@ -202,16 +211,8 @@ int RunReport(const TReportArgs& args) {
   }
   bool summaryFailed = false;
   if (summary) {
-    std::vector<TSummaryReport> reports;
-    reports.reserve(lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      reports.push_back({lines[i].Path, std::move(lines[i].Outcome), std::move(pictures[i])});
-    }
-    TSummaryOptions options;
-    options.CodePage = args.CodePage;
-    options.When = RunTime();
     try {
-      WriteFileSafely(args.Summary, RunSummaryHtml(reports, options), TDiskSync::WhenReplacing);
+      WriteFileSafely(args.Summary, summaryPage.Html(), TDiskSync::WhenReplacing);
       std::fprintf(stderr, "kv3conv: summary written to %s\n", Printable(args.Summary).c_str());
     } catch (const std::exception& e) {
       std::fprintf(stderr, "kv3conv: the summary could not be written: %s\n",

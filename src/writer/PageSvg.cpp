@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/Base64.h"
@@ -25,24 +28,58 @@ constexpr const char* NoteColor = "#e03030";
 constexpr double CharacterWidth = 0.55;
 
 // A coordinate with at most two decimals (a hundredth of a pixel is below what shows).
-std::string Number(double value) {
-  if (!std::isfinite(value)) return "0";
-  char text[40];
-  const double rounded = std::round(value * 100) / 100;
-  const auto [end, error] =
-      std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed,
-                    std::fabs(rounded - std::round(rounded)) < 1e-9 ? 0 : 2);
-  return error == std::errc() ? std::string(text, end) : std::string("0");
+// Pieces of a picture are appended one after the other, with no string built between them.
+std::string& operator<<(std::string& out, std::string_view piece) {
+  return out.append(piece);
 }
 
+std::string Number(double value) {
+  if (!std::isfinite(value)) return "0";
+  const double hundredths = std::round(value * 100);
+  if (std::fabs(hundredths) >= 1e15) {
+    // Far beyond any page: the general form, which a picture of that size hardly needs fast.
+    char text[40];
+    const auto [end, error] =
+        std::to_chars(text, text + sizeof text, hundredths / 100, std::chars_format::fixed, 0);
+    return error == std::errc() ? std::string(text, end) : std::string("0");
+  }
+  // Pictures hold hundreds of coordinates each, so they are written with integer arithmetic:
+  // the whole part, then the hundredths without trailing zeros ("12", "12.5", "12.25").
+  const auto scaled = static_cast<std::int64_t>(hundredths);
+  std::uint64_t magnitude = scaled < 0 ? static_cast<std::uint64_t>(-scaled) : scaled;
+  char text[24];
+  char* end = text + sizeof text;
+  char* p = end;
+  const unsigned fraction = static_cast<unsigned>(magnitude % 100);
+  magnitude /= 100;
+  if (fraction != 0) {
+    if (fraction % 10 != 0) *--p = static_cast<char>('0' + fraction % 10);
+    *--p = static_cast<char>('0' + fraction / 10);
+    *--p = '.';
+  }
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (scaled < 0) *--p = '-';
+  return std::string(p, end);
+}
+
+// A colour as #rgb where each channel has its digits twice (#ffffff as #fff), else #rrggbb.
 std::string Colour(std::uint32_t rgb) {
+  rgb &= 0xFFFFFFu;
   char text[8];
-  std::snprintf(text, sizeof text, "#%06x", rgb & 0xFFFFFFu);
+  if (((rgb >> 4) & 0x0F0F0Fu) == (rgb & 0x0F0F0Fu)) {
+    std::snprintf(text, sizeof text, "#%x%x%x", (rgb >> 16) & 15, (rgb >> 8) & 15, rgb & 15);
+  } else {
+    std::snprintf(text, sizeof text, "#%06x", rgb);
+  }
   return text;
 }
 
-// Text for an element or a quoted attribute. Control characters other than tab and line feed
-// are not allowed in XML: they become spaces.
+// Text for an element or an attribute (quoted with apostrophes, which keeps the picture short
+// where the summary puts it into a double-quoted HTML attribute). Control characters other than
+// tab and line feed are not allowed in XML: they become spaces.
 void AppendXml(std::string& out, std::string_view text) {
   for (const char c : text) {
     switch (c) {
@@ -55,8 +92,8 @@ void AppendXml(std::string& out, std::string_view text) {
       case '>':
         out += "&gt;";
         break;
-      case '"':
-        out += "&quot;";
+      case '\'':
+        out += "&#39;";
         break;
       default:
         out += static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' ? ' ' : c;
@@ -75,8 +112,8 @@ std::size_t Characters(std::string_view text) {
 // line would be wider than width (estimated).
 std::vector<std::string> Lines(std::string_view text, double width, double pixels, bool wrap) {
   std::vector<std::string> lines;
-  const std::size_t fits = static_cast<std::size_t>(
-      std::max(1.0, width / std::max(1.0, pixels * CharacterWidth)));
+  const std::size_t fits =
+      static_cast<std::size_t>(std::max(1.0, width / std::max(1.0, pixels * CharacterWidth)));
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find('\n', start);
@@ -126,22 +163,44 @@ class TSvgPage {
  public:
   std::string Out;
 
+  // What is left out is the default, or set once on the picture's root (the preserved spaces of
+  // texts): pictures make most of a summary, so every attribute counts.
   void Rect(const TBox& b, const std::string& fill, const std::string& stroke = "none",
             double strokeWidth = 1, const char* dash = nullptr) {
-    Out += "<rect x=\"" + Number(b.Left) + "\" y=\"" + Number(b.Top) + "\" width=\"" +
-           Number(b.Width) + "\" height=\"" + Number(b.Height) + "\" fill=\"" + fill + "\"";
+    Out << "<rect x='" << Number(b.Left) << "' y='" << Number(b.Top) << "' width='"
+        << Number(b.Width) << "' height='" << Number(b.Height) << "'";
+    if (fill != "#000") Out << " fill='" << fill << "'";
     Stroke(stroke, strokeWidth, dash);
     Out += "/>";
   }
   void Line(double x1, double y1, double x2, double y2, const std::string& stroke, double width,
             const char* dash = nullptr, const char* cap = "square") {
-    Out += "<line x1=\"" + Number(x1) + "\" y1=\"" + Number(y1) + "\" x2=\"" + Number(x2) +
-           "\" y2=\"" + Number(y2) + "\"";
+    Out << "<line x1='" << Number(x1) << "' y1='" << Number(y1) << "' x2='" << Number(x2)
+        << "' y2='" << Number(y2) << "'";
     Stroke(stroke, width, dash);
-    Out += " stroke-linecap=\"" + std::string(cap) + "\"/>";
+    if (std::string_view(cap) != "butt") Out << " stroke-linecap='" << std::string(cap) << "'";
+    Out += "/>";
+  }
+  // What texts take from the elements around them: the picture's root sets the font family,
+  // the fill is black unless a group sets another.
+  TPictureFont Inherited{"Arial", 0};
+  // Lines through the points in turn, not filled.
+  void Polyline(std::initializer_list<std::pair<double, double>> points, const std::string& stroke,
+                double width = 1, const char* dash = nullptr) {
+    Out += "<polyline points='";
+    bool first = true;
+    for (const auto& [x, y] : points) {
+      if (!first) Out += ' ';
+      first = false;
+      Out << Number(x) << "," << Number(y);
+    }
+    Out += "' fill='none'";
+    Stroke(stroke, width, dash);
+    Out += "/>";
   }
   // Text in a box, clipped to it, aligned (0 left, 1 right, 2 centre; 0 top, 1 centre,
-  // 2 bottom), turned by rotation degrees counter-clockwise about the box's centre.
+  // 2 bottom), turned by rotation degrees counter-clockwise about the box's centre. The box is a
+  // nested viewport, which clips what it holds without a clip path of its own.
   void Text(const TBox& box, std::string_view text, const TPictureFont& font, int horizontal,
             int vertical, bool wrap, int rotation = 0) {
     if (text.empty() || box.Width <= 0 || box.Height <= 0) return;
@@ -154,42 +213,61 @@ class TSvgPage {
     const double lineHeight = pixels * 1.15;
     const double textHeight = lineHeight * static_cast<double>(lines.size());
     double top = vertical == 1 ? (h - textHeight) / 2 : vertical == 2 ? h - textHeight : 0;
-    const std::string clip = "c" + std::to_string(++Clips);
-    Out += "<clipPath id=\"" + clip + "\"><rect x=\"" + Number(box.Left) + "\" y=\"" +
-           Number(box.Top) + "\" width=\"" + Number(box.Width) + "\" height=\"" +
-           Number(box.Height) + "\"/></clipPath><g clip-path=\"url(#" + clip + ")\">";
-    // The text is laid out in a frame of w by h whose top-left corner is the origin, then moved
-    // (and turned) onto the box.
-    const double cx = box.Left + box.Width / 2, cy = box.Top + box.Height / 2;
-    Out += "<g transform=\"translate(" + Number(cx) + " " + Number(cy) + ")";
-    if (turn != 0) Out += " rotate(" + Number(-turn) + ")";
-    Out += " translate(" + Number(-w / 2) + " " + Number(-h / 2) + ")\">";
-    const char* anchor = horizontal == 1 ? "end" : horizontal == 2 ? "middle" : "start";
+    // Text that fits its box even in the widest letters (an em each) needs no clipping: it is
+    // placed on the page as it is. Other text goes into the box as a nested viewport, laid out
+    // in a frame of w by h whose top-left corner is the box's; a turned text's frame is turned
+    // about the box's centre.
+    std::size_t longest = 0;
+    for (const std::string& line : lines) longest = std::max(longest, Characters(line));
+    const bool clipped = turn != 0 || textHeight > h || static_cast<double>(longest) * pixels > w;
+    const double dx = clipped ? 0 : box.Left, dy = clipped ? 0 : box.Top;
+    if (clipped) {
+      Out << "<svg x='" << Number(box.Left) << "' y='" << Number(box.Top) << "' width='"
+          << Number(box.Width) << "' height='" << Number(box.Height) << "'>";
+    }
+    if (turn != 0) {
+      Out << "<g transform='translate(" << Number(box.Width / 2) << " " << Number(box.Height / 2)
+          << ") rotate(" << Number(-turn) << ") translate(" << Number(-w / 2) << " "
+          << Number(-h / 2) << ")'>";
+    }
     const double x = horizontal == 1 ? w : horizontal == 2 ? w / 2 : 0;
-    Out += "<text font-family=\"";
-    AppendXml(Out, font.Name);
-    Out += "\" font-size=\"" + Number(pixels) + "\" fill=\"" + Colour(font.Color) +
-           "\" text-anchor=\"" + anchor + "\" xml:space=\"preserve\"";
-    if (font.Bold) Out += " font-weight=\"bold\"";
-    if (font.Italic) Out += " font-style=\"italic\"";
+    Out += "<text";
+    if (font.Name != Inherited.Name) {
+      Out += " font-family='";
+      AppendXml(Out, font.Name);
+      Out += "'";
+    }
+    if (font.PixelSize != Inherited.PixelSize) Out << " font-size='" << Number(pixels) << "'";
+    if (font.Color != Inherited.Color) Out << " fill='" << Colour(font.Color) << "'";
+    if (horizontal == 1 || horizontal == 2) {
+      Out += horizontal == 1 ? " text-anchor='end'" : " text-anchor='middle'";
+    }
+    if (font.Bold) Out += " font-weight='bold'";
+    if (font.Italic) Out += " font-style='italic'";
     if (font.Underline || font.StrikeOut) {
-      Out += std::string(" text-decoration=\"") + (font.Underline ? "underline" : "") +
-             (font.Underline && font.StrikeOut ? " " : "") + (font.StrikeOut ? "line-through" : "") +
-             "\"";
+      Out << std::string(" text-decoration='") << (font.Underline ? "underline" : "")
+          << (font.Underline && font.StrikeOut ? " " : "") << (font.StrikeOut ? "line-through" : "")
+          << "'";
     }
     Out += ">";
     for (const std::string& line : lines) {
       top += lineHeight;
-      Out += "<tspan x=\"" + Number(x) + "\" y=\"" + Number(top - lineHeight * 0.25) + "\">";
+      Out << "<tspan x='" << Number(dx + x) << "' y='" << Number(dy + top - lineHeight * 0.25)
+          << "'>";
       AppendXml(Out, line);
       Out += "</tspan>";
     }
-    Out += "</text></g></g>";
+    Out += "</text>";
+    if (turn != 0) Out += "</g>";
+    if (clipped) Out += "</svg>";
   }
+  // A dashed box crossed from corner to corner, with its text centred.
   void NamedBox(const TBox& r, const std::string& text) {
-    Rect(r, "#f2f2f2", "#808080", 1, "3 2");
-    Line(r.Left, r.Top, r.Right(), r.Bottom(), "#808080", 1, "3 2");
-    Line(r.Left, r.Bottom(), r.Right(), r.Top, "#808080", 1, "3 2");
+    Out += "<g stroke='#808080' stroke-dasharray='3 2'>";
+    Rect(r, "#f2f2f2");
+    Out << "<path d='M" << Number(r.Left) << " " << Number(r.Top) << "L" << Number(r.Right()) << " "
+        << Number(r.Bottom()) << "M" << Number(r.Left) << " " << Number(r.Bottom()) << "L"
+        << Number(r.Right()) << " " << Number(r.Top) << "' stroke-linecap='square'/></g>";
     TPictureFont font;
     font.PixelSize = 10;
     font.Color = 0x303030;
@@ -198,13 +276,12 @@ class TSvgPage {
 
  private:
   void Stroke(const std::string& stroke, double width, const char* dash) {
-    Out += " stroke=\"" + stroke + "\"";
-    if (stroke != "none") {
-      Out += " stroke-width=\"" + Number(std::max(width, 0.5)) + "\"";
-      if (dash != nullptr) Out += " stroke-dasharray=\"" + std::string(dash) + "\"";
-    }
+    if (stroke == "none") return;
+    Out << " stroke='" << stroke << "'";
+    const std::string w = Number(std::max(width, 0.5));
+    if (w != "1") Out << " stroke-width='" << w << "'";
+    if (dash != nullptr) Out << " stroke-dasharray='" << std::string(dash) << "'";
   }
-  int Clips = 0;
 };
 
 const char* DashOf(int frameStyle) {
@@ -231,11 +308,18 @@ void Frame(TSvgPage& svg, const TPictureItem& item, const TBox& r) {
   for (int pass = 0; pass < (twice ? 2 : 1); ++pass) {
     const TBox f = pass == 0 ? r : r.Inset(d, d);
     const char* dash = DashOf(item.FrameStyle);
-    if (item.FrameSides & PictureFrameTop) svg.Line(f.Left, f.Top, f.Right(), f.Top, colour, width, dash);
+    if (item.FrameSides ==
+        (PictureFrameTop | PictureFrameBottom | PictureFrameLeft | PictureFrameRight)) {
+      svg.Rect(f, "none", colour, width, dash);
+      continue;
+    }
+    if (item.FrameSides & PictureFrameTop)
+      svg.Line(f.Left, f.Top, f.Right(), f.Top, colour, width, dash);
     if (item.FrameSides & PictureFrameBottom) {
       svg.Line(f.Left, f.Bottom(), f.Right(), f.Bottom(), colour, width, dash);
     }
-    if (item.FrameSides & PictureFrameLeft) svg.Line(f.Left, f.Top, f.Left, f.Bottom(), colour, width, dash);
+    if (item.FrameSides & PictureFrameLeft)
+      svg.Line(f.Left, f.Top, f.Left, f.Bottom(), colour, width, dash);
     if (item.FrameSides & PictureFrameRight) {
       svg.Line(f.Right(), f.Top, f.Right(), f.Bottom(), colour, width, dash);
     }
@@ -254,10 +338,10 @@ void Mark(TSvgPage& svg, const TBox& box, int style, const std::string& colour) 
   const double width = std::max(1.0, std::min(box.Width, box.Height) / 7);
   const TBox m = box.Inset(box.Width / 5, box.Height / 5);
   if (style == 1) {
-    svg.Out += "<polyline fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"" +
-               Number(width) + "\" stroke-linecap=\"round\" points=\"" + Number(m.Left) + "," +
-               Number(m.Top + m.Height / 2) + " " + Number(m.Left + m.Width / 3) + "," +
-               Number(m.Bottom()) + " " + Number(m.Right()) + "," + Number(m.Top) + "\"/>";
+    svg.Out << "<polyline fill='none' stroke='" << colour << "' stroke-width='" << Number(width)
+            << "' stroke-linecap='round' points='" << Number(m.Left) << ","
+            << Number(m.Top + m.Height / 2) << " " << Number(m.Left + m.Width / 3) << ","
+            << Number(m.Bottom()) << " " << Number(m.Right()) << "," << Number(m.Top) << "'/>";
   } else {
     svg.Line(m.Left, m.Top, m.Right(), m.Bottom(), colour, width, nullptr, "round");
     svg.Line(m.Left, m.Bottom(), m.Right(), m.Top, colour, width, nullptr, "round");
@@ -283,7 +367,7 @@ const char* MediaTypeOf(TPictureImageKind kind, std::string_view bytes) {
 }
 
 void Barcode(TSvgPage& svg, const TPictureItem& item, const TBox& r) {
-  svg.Rect(r, item.Filled ? Colour(item.FillColor) : "#ffffff");
+  svg.Rect(r, item.Filled ? Colour(item.FillColor) : "#fff");
   if (!item.Problem.empty()) {
     svg.NamedBox(r, Title(item) + "\n" + item.Problem);
     return;
@@ -308,10 +392,10 @@ void Barcode(TSvgPage& svg, const TPictureItem& item, const TBox& r) {
     const double textHeight = item.ShowText ? std::min(14.0, height / 2) : 0;
     const double barHeight = height - textHeight;
     const double unit = length / modules;
-    svg.Out += "<g transform=\"translate(" + Number(r.Left + r.Width / 2) + " " +
-               Number(r.Top + r.Height / 2) + ")";
-    if (turn != 0) svg.Out += " rotate(" + Number(-turn) + ")";
-    svg.Out += "\"><path fill=\"#000000\" d=\"";
+    svg.Out << "<g transform='translate(" << Number(r.Left + r.Width / 2) << " "
+            << Number(r.Top + r.Height / 2) << ")";
+    if (turn != 0) svg.Out << " rotate(" << Number(-turn) << ")";
+    svg.Out += "'><path d='";
     double x = -length / 2;
     const double top = -height / 2;
     for (const char c : item.BarPattern) {
@@ -321,18 +405,17 @@ void Barcode(TSvgPage& svg, const TPictureItem& item, const TBox& r) {
       const double w = std::max(item.BarWidths[static_cast<std::size_t>(index)], 0) * unit;
       if (!space && w > 0) {
         const double h = shortBar ? barHeight * 2 / 5 : barHeight;
-        svg.Out += "M" + Number(x) + " " + Number(top + barHeight - h) + "h" + Number(w) + "v" +
-                   Number(h) + "h" + Number(-w) + "z";
+        svg.Out << "M" << Number(x) << " " << Number(top + barHeight - h) << "h" << Number(w) << "v"
+                << Number(h) << "h" << Number(-w) << "z";
       }
       x += w;
     }
-    svg.Out += "\"/>";
+    svg.Out += "'/>";
     if (item.ShowText) {
       TPictureFont font;
       font.Name = "Courier New";
       font.PixelSize = 12;
-      svg.Text({-length / 2, top + barHeight, length, textHeight}, item.BarText, font, 2, 1,
-               false);
+      svg.Text({-length / 2, top + barHeight, length, textHeight}, item.BarText, font, 2, 1, false);
     }
     svg.Out += "</g>";
   }
@@ -340,12 +423,11 @@ void Barcode(TSvgPage& svg, const TPictureItem& item, const TBox& r) {
 }
 
 void Bevel(TSvgPage& svg, const TBox& r, bool raised) {
-  const char* light = "#ffffff";
+  const char* light = "#fff";
   const char* dark = "#808080";
-  svg.Line(r.Left, r.Top, r.Right(), r.Top, raised ? light : dark, 1);
-  svg.Line(r.Left, r.Top, r.Left, r.Bottom(), raised ? light : dark, 1);
-  svg.Line(r.Left, r.Bottom(), r.Right(), r.Bottom(), raised ? dark : light, 1);
-  svg.Line(r.Right(), r.Top, r.Right(), r.Bottom(), raised ? dark : light, 1);
+  svg.Polyline({{r.Left, r.Bottom()}, {r.Left, r.Top}, {r.Right(), r.Top}}, raised ? light : dark);
+  svg.Polyline({{r.Left, r.Bottom()}, {r.Right(), r.Bottom()}, {r.Right(), r.Top}},
+               raised ? dark : light);
 }
 
 void Control(TSvgPage& svg, const TPictureItem& item, const TBox& r) {
@@ -362,7 +444,7 @@ void Control(TSvgPage& svg, const TPictureItem& item, const TBox& r) {
     case TPictureControlKind::Edit:
     case TPictureControlKind::ComboBox:
     case TPictureControlKind::DateEdit: {
-      svg.Rect(r, "#ffffff");
+      svg.Rect(r, "#fff");
       Bevel(svg, r, false);
       TBox field{r.Left + 3, r.Top + 1, std::max(0.0, r.Width - 6), std::max(0.0, r.Height - 2)};
       if (item.ControlKind != TPictureControlKind::Edit) {
@@ -371,9 +453,9 @@ void Control(TSvgPage& svg, const TPictureItem& item, const TBox& r) {
         svg.Rect(drop, "#f0f0f0");
         Bevel(svg, drop, true);
         const double x = drop.Left + drop.Width / 2, y = drop.Top + drop.Height / 2;
-        svg.Out += "<polygon fill=\"#000000\" points=\"" + Number(x - 3) + "," + Number(y - 1) +
-                   " " + Number(x + 3) + "," + Number(y - 1) + " " + Number(x) + "," +
-                   Number(y + 2) + "\"/>";
+        svg.Out << "<polygon points='" << Number(x - 3) << "," << Number(y - 1) << " "
+                << Number(x + 3) << "," << Number(y - 1) << " " << Number(x) << "," << Number(y + 2)
+                << "'/>";
         field.Width = std::max(0.0, drop.Left - 2 - field.Left);
       }
       svg.Text(field, item.Text, item.Font, 0, 1, false);
@@ -381,7 +463,7 @@ void Control(TSvgPage& svg, const TPictureItem& item, const TBox& r) {
     }
     case TPictureControlKind::Memo:
     case TPictureControlKind::ListBox:
-      svg.Rect(r, "#ffffff");
+      svg.Rect(r, "#fff");
       Bevel(svg, r, false);
       svg.Text(r.Inset(3, 2), item.Text, item.Font, 0, 0,
                item.ControlKind == TPictureControlKind::Memo);
@@ -394,17 +476,17 @@ void Control(TSvgPage& svg, const TPictureItem& item, const TBox& r) {
       const double markLeft = markRight ? r.Right() - side - 1 : r.Left + 1;
       const TBox mark{markLeft, r.Top + r.Height / 2 - side / 2, side, side};
       if (item.ControlKind == TPictureControlKind::RadioButton) {
-        svg.Out += "<circle cx=\"" + Number(mark.Left + side / 2) + "\" cy=\"" +
-                   Number(mark.Top + side / 2) + "\" r=\"" + Number(side / 2) +
-                   "\" fill=\"#ffffff\" stroke=\"#404040\"/>";
+        svg.Out << "<circle cx='" << Number(mark.Left + side / 2) << "' cy='"
+                << Number(mark.Top + side / 2) << "' r='" << Number(side / 2)
+                << "' fill='#fff' stroke='#404040'/>";
         if (item.Checked) {
-          svg.Out += "<circle cx=\"" + Number(mark.Left + side / 2) + "\" cy=\"" +
-                     Number(mark.Top + side / 2) + "\" r=\"" + Number(side / 2 - side / 3.5) +
-                     "\" fill=\"#000000\"/>";
+          svg.Out << "<circle cx='" << Number(mark.Left + side / 2) << "' cy='"
+                  << Number(mark.Top + side / 2) << "' r='" << Number(side / 2 - side / 3.5)
+                  << "'/>";
         }
       } else {
-        svg.Rect(mark, "#ffffff", "#404040");
-        if (item.Checked) Mark(svg, mark, 1, "#000000");
+        svg.Rect(mark, "#fff", "#404040");
+        if (item.Checked) Mark(svg, mark, 1, "#000");
       }
       const TBox label = markRight
                              ? TBox{r.Left, r.Top, std::max(0.0, mark.Left - r.Left - 4), r.Height}
@@ -425,16 +507,16 @@ void Item(TSvgPage& svg, const TPictureItem& item) {
       Fill(svg, item, r);
       if (item.ShapeKind == 1 && item.RoundSize > 0 && item.FrameSides == 0xF) {
         const double corner = static_cast<double>(item.RoundSize) / 2;
-        svg.Out += "<rect x=\"" + Number(r.Left) + "\" y=\"" + Number(r.Top) + "\" width=\"" +
-                   Number(r.Width) + "\" height=\"" + Number(r.Height) + "\" rx=\"" +
-                   Number(corner) + "\" fill=\"none\" stroke=\"" + Colour(item.FrameColor) +
-                   "\" stroke-width=\"" + Number(std::max(item.FrameWidth, 0.5)) + "\"/>";
+        svg.Out << "<rect x='" << Number(r.Left) << "' y='" << Number(r.Top) << "' width='"
+                << Number(r.Width) << "' height='" << Number(r.Height) << "' rx='" << Number(corner)
+                << "' fill='none' stroke='" << Colour(item.FrameColor) << "' stroke-width='"
+                << Number(std::max(item.FrameWidth, 0.5)) << "'/>";
       } else {
         Frame(svg, item, r);
       }
       svg.Text(r.Inset(static_cast<double>(item.GapX), static_cast<double>(item.GapY)), item.Text,
-               item.Font, item.HorizontalAlign == 3 ? 0 : item.HorizontalAlign,
-               item.VerticalAlign, item.WordWrap, item.Rotation);
+               item.Font, item.HorizontalAlign == 3 ? 0 : item.HorizontalAlign, item.VerticalAlign,
+               item.WordWrap, item.Rotation);
       break;
     }
     case TPictureItemKind::Line: {
@@ -453,28 +535,27 @@ void Item(TSvgPage& svg, const TPictureItem& item) {
       const double inset = std::max(item.FrameWidth, 0.5) / 2;
       const TBox f = r.Inset(inset, inset);
       const std::string fill = item.Filled ? Colour(item.FillColor) : "none";
-      const std::string stroke = "\" stroke=\"" + Colour(item.FrameColor) + "\" stroke-width=\"" +
-                                 Number(std::max(item.FrameWidth, 0.5)) + "\"";
+      const std::string stroke = "' stroke='" + Colour(item.FrameColor) + "' stroke-width='" +
+                                 Number(std::max(item.FrameWidth, 0.5)) + "'";
       const char* dash = DashOf(item.FrameStyle);
       const std::string dashed =
-          dash ? " stroke-dasharray=\"" + std::string(dash) + "\"" : std::string();
+          dash ? " stroke-dasharray='" + std::string(dash) + "'" : std::string();
       switch (item.ShapeKind) {
         case 1:
-          svg.Out += "<rect x=\"" + Number(f.Left) + "\" y=\"" + Number(f.Top) + "\" width=\"" +
-                     Number(f.Width) + "\" height=\"" + Number(f.Height) + "\" rx=\"" +
-                     Number(std::min(f.Width, f.Height) / 4) + "\" fill=\"" + fill + stroke +
-                     dashed + "/>";
+          svg.Out << "<rect x='" << Number(f.Left) << "' y='" << Number(f.Top) << "' width='"
+                  << Number(f.Width) << "' height='" << Number(f.Height) << "' rx='"
+                  << Number(std::min(f.Width, f.Height) / 4) << "' fill='" << fill << stroke
+                  << dashed << "/>";
           break;
         case 2:
-          svg.Out += "<ellipse cx=\"" + Number(f.Left + f.Width / 2) + "\" cy=\"" +
-                     Number(f.Top + f.Height / 2) + "\" rx=\"" + Number(f.Width / 2) +
-                     "\" ry=\"" + Number(f.Height / 2) + "\" fill=\"" + fill + stroke + dashed +
-                     "/>";
+          svg.Out << "<ellipse cx='" << Number(f.Left + f.Width / 2) << "' cy='"
+                  << Number(f.Top + f.Height / 2) << "' rx='" << Number(f.Width / 2) << "' ry='"
+                  << Number(f.Height / 2) << "' fill='" << fill << stroke << dashed << "/>";
           break;
         case 3:
-          svg.Out += "<polygon points=\"" + Number(f.Left + f.Width / 2) + "," + Number(f.Top) +
-                     " " + Number(f.Right()) + "," + Number(f.Bottom()) + " " + Number(f.Left) +
-                     "," + Number(f.Bottom()) + "\" fill=\"" + fill + stroke + dashed + "/>";
+          svg.Out << "<polygon points='" << Number(f.Left + f.Width / 2) << "," << Number(f.Top)
+                  << " " << Number(f.Right()) << "," << Number(f.Bottom()) << " " << Number(f.Left)
+                  << "," << Number(f.Bottom()) << "' fill='" << fill << stroke << dashed << "/>";
           break;
         case 4:
           svg.Line(f.Left, f.Bottom(), f.Right(), f.Top, Colour(item.FrameColor), item.FrameWidth,
@@ -485,9 +566,9 @@ void Item(TSvgPage& svg, const TPictureItem& item) {
                    dash, "butt");
           break;
         default:
-          svg.Out += "<rect x=\"" + Number(f.Left) + "\" y=\"" + Number(f.Top) + "\" width=\"" +
-                     Number(f.Width) + "\" height=\"" + Number(f.Height) + "\" fill=\"" + fill +
-                     stroke + dashed + "/>";
+          svg.Out << "<rect x='" << Number(f.Left) << "' y='" << Number(f.Top) << "' width='"
+                  << Number(f.Width) << "' height='" << Number(f.Height) << "' fill='" << fill
+                  << stroke << dashed << "/>";
       }
       break;
     }
@@ -500,14 +581,15 @@ void Item(TSvgPage& svg, const TPictureItem& item) {
       Fill(svg, item, r);
       const char* type = MediaTypeOf(item.ImageKind, item.ImageBytes);
       if (type != nullptr) {
-        svg.Out += "<image x=\"" + Number(r.Left) + "\" y=\"" + Number(r.Top) + "\" width=\"" +
-                   Number(r.Width) + "\" height=\"" + Number(r.Height) +
-                   "\" preserveAspectRatio=\"none\" href=\"data:" + type + ";base64,";
+        svg.Out << "<image x='" << Number(r.Left) << "' y='" << Number(r.Top) << "' width='"
+                << Number(r.Width) << "' height='" << Number(r.Height)
+                << "' preserveAspectRatio='none' href='data:" << type << ";base64,";
         AppendBase64(svg.Out, item.ImageBytes);
-        svg.Out += "\"/>";
+        svg.Out += "'/>";
       } else {
         std::string text = Title(item) + "\n" + ImageKindName(item.ImageKind);
-        if (!item.ImageBytes.empty()) text += "\n" + std::to_string(item.ImageBytes.size()) + " bytes";
+        if (!item.ImageBytes.empty())
+          text += "\n" + std::to_string(item.ImageBytes.size()) + " bytes";
         svg.NamedBox(r, text);
       }
       Frame(svg, item, r);
@@ -535,21 +617,21 @@ void Item(TSvgPage& svg, const TPictureItem& item) {
 
 void MarkNotes(TSvgPage& svg, const TBox& r, const std::vector<int>& notes) {
   if (notes.empty()) return;
-  svg.Out += "<polygon fill=\"" + std::string(NoteColor) + "\" points=\"" + Number(r.Right()) +
-             "," + Number(r.Top) + " " + Number(r.Right() - NoteCorner) + "," + Number(r.Top) + " " +
-             Number(r.Right()) + "," + Number(r.Top + NoteCorner) + "\"/>";
+  svg.Out << "<polygon fill='" << std::string(NoteColor) << "' points='" << Number(r.Right()) << ","
+          << Number(r.Top) << " " << Number(r.Right() - NoteCorner) << "," << Number(r.Top) << " "
+          << Number(r.Right()) << "," << Number(r.Top + NoteCorner) << "'/>";
   std::string numbers;
   for (const int n : notes) numbers += (numbers.empty() ? "" : ",") + std::to_string(n);
-  svg.Out += "<text x=\"" + Number(r.Right() + 1) + "\" y=\"" + Number(r.Top + 7) +
-             "\" font-family=\"Arial\" font-size=\"9\" font-weight=\"bold\" fill=\"" + NoteColor +
-             "\">" + numbers + "</text>";
+  svg.Out << "<text x='" << Number(r.Right() + 1) << "' y='" << Number(r.Top + 7)
+          << "' font-size='9' font-weight='bold' fill='" << NoteColor << "'>" << numbers
+          << "</text>";
 }
 
 std::vector<std::string> LegendLines(const TPagePicture& picture, double width) {
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < picture.Notes.size(); ++i) {
-    for (std::string& line : Lines(std::to_string(i + 1) + ". " + picture.Notes[i], width,
-                                   LegendFontPixels, true)) {
+    for (std::string& line :
+         Lines(std::to_string(i + 1) + ". " + picture.Notes[i], width, LegendFontPixels, true)) {
       lines.push_back(std::move(line));
     }
   }
@@ -570,13 +652,13 @@ std::string PagePictureSvg(const TPagePicture& picture) {
 
   TSvgPage svg;
   svg.Out.reserve(4096 + picture.Items.size() * 400);
-  svg.Out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(width) +
-             "\" height=\"" + Number(total) + "\" viewBox=\"0 0 " + Number(width) + " " +
-             Number(total) + "\">";
+  svg.Out << "<svg xmlns='http://www.w3.org/2000/svg' width='" << Number(width) << "' height='"
+          << Number(total) << "' viewBox='0 0 " << Number(width) << " " << Number(total)
+          << "' font-family='Arial' xml:space='preserve'>";
   svg.Out += "<title>";
   AppendXml(svg.Out, picture.Name);
   svg.Out += "</title>";
-  svg.Rect({0, 0, width, total}, "#ffffff");
+  svg.Rect({0, 0, width, total}, "#fff");
   if (picture.Dialog) {
     svg.Rect({0, 0, width, TitleHeight}, "#2b579a");
     TPictureFont font;
@@ -584,7 +666,7 @@ std::string PagePictureSvg(const TPagePicture& picture) {
     font.Bold = true;
     font.Color = 0xFFFFFF;
     svg.Text({6, 0, std::max(0.0, width - 12), TitleHeight}, picture.Caption, font, 0, 1, false);
-    svg.Out += "<g transform=\"translate(0 " + Number(TitleHeight) + ")\">";
+    svg.Out << "<g transform='translate(0 " << Number(TitleHeight) << ")'>";
   }
   svg.Rect({0, 0, width, height}, Colour(picture.Color), "#606060", 1);
   if (!picture.Dialog) {
@@ -593,26 +675,41 @@ std::string PagePictureSvg(const TPagePicture& picture) {
               static_cast<double>(picture.MarginBottom - picture.MarginTop)},
              "none", "#a0a0c8", 1, "1 2");
   }
-  TPictureFont bandFont;
-  bandFont.PixelSize = 9;
-  bandFont.Color = 0x707890;
-  for (const TPictureBand& band : picture.Bands) {
-    const TBox r = BoxOf(band.Rect);
-    svg.Rect(r, "#f4f6fa");
-    svg.Line(r.Left, r.Bottom(), r.Right(), r.Bottom(), "#b0b8c8", 1);
-    svg.Text(TBox{r.Left + 2, r.Top, std::max(0.0, r.Width - 4), r.Height},
-             band.TypeName + ": " + band.Name, bandFont, 0, 0, false);
+  // Band strips: their fills as one path, their bottom rules as another, their labels in a group
+  // that gives them their font.
+  if (!picture.Bands.empty()) {
+    std::string strips, rules;
+    for (const TPictureBand& band : picture.Bands) {
+      const TBox r = BoxOf(band.Rect);
+      strips += "M" + Number(r.Left) + " " + Number(r.Top) + "h" + Number(r.Width) + "v" +
+                Number(r.Height) + "h" + Number(-r.Width) + "z";
+      rules += "M" + Number(r.Left) + " " + Number(r.Bottom()) + "H" + Number(r.Right());
+    }
+    svg.Out << "<path d='" << strips << "' fill='#f4f6fa'/><path d='" << rules
+            << "' stroke='#b0b8c8'/>";
+    TPictureFont bandFont;
+    bandFont.PixelSize = 9;
+    bandFont.Color = 0x707890;
+    svg.Out << "<g font-size='9' fill='" << Colour(bandFont.Color) << "'>";
+    const TPictureFont inherited = svg.Inherited;
+    svg.Inherited = bandFont;
+    for (const TPictureBand& band : picture.Bands) {
+      const TBox r = BoxOf(band.Rect);
+      svg.Text(TBox{r.Left + 2, r.Top, std::max(0.0, r.Width - 4), r.Height},
+               band.TypeName + ": " + band.Name, bandFont, 0, 0, false);
+    }
+    svg.Inherited = inherited;
+    svg.Out += "</g>";
   }
   for (const TPictureItem& item : picture.Items) Item(svg, item);
   for (const TPictureBand& band : picture.Bands) MarkNotes(svg, BoxOf(band.Rect), band.Notes);
   for (const TPictureItem& item : picture.Items) MarkNotes(svg, BoxOf(item.Rect), item.Notes);
   if (!legend.empty()) {
-    svg.Out += "<text font-family=\"Arial\" font-size=\"" + Number(LegendFontPixels) +
-               "\" fill=\"#000000\" xml:space=\"preserve\">";
+    svg.Out << "<text font-size='" << Number(LegendFontPixels) << "'>";
     double y = height + LegendGap;
     for (const std::string& line : legend) {
       y += lineHeight;
-      svg.Out += "<tspan x=\"4\" y=\"" + Number(y - lineHeight * 0.25) + "\">";
+      svg.Out << "<tspan x='4' y='" << Number(y - lineHeight * 0.25) << "'>";
       AppendXml(svg.Out, line);
       svg.Out += "</tspan>";
     }

@@ -33,7 +33,7 @@ std::vector<TSummaryReport> ThreeReports() {
   reports[0].Outcome.Status = TConversionStatus::Done;
   reports[0].Outcome.OutputPath = "reports/Done.kv3";
   reports[0].Outcome.Microseconds = 1200;
-  reports[0].Pages = {{"image/png", Png}, {"image/svg+xml", Svg}};
+  reports[0].Pages = {SummaryPicture("image/png", Png), SummaryPicture("image/svg+xml", Svg)};
   reports[1].Path = "reports/Failed.kvf";
   reports[1].Outcome.Status = TConversionStatus::Failed;
   reports[1].Outcome.Problem = "the file is empty";
@@ -42,7 +42,7 @@ std::vector<TSummaryReport> ThreeReports() {
   reports[2].Outcome.OutputPath = "reports/Warned.kv3";
   // A note in the report's code page (1252: "Größe"), and one that tries to end the page.
   reports[2].Outcome.Notes = {"Page 1, Memo1: Gr\xF6\xDF" "e", "</td></table><script>alert(1)</script>"};
-  reports[2].Pages = {{"image/png", Png}};
+  reports[2].Pages = {SummaryPicture("image/png", Png)};
   return reports;
 }
 
@@ -70,7 +70,7 @@ TEST(RunSummary, FailedFirstTotalsEscapedTextsAndNothingFromOutside) {
   }
   // Pictures are data: a PNG in base64, an SVG as escaped text.
   EXPECT_NE(html.find("src=\"data:image/png;base64,iVBOR"), std::string::npos);
-  EXPECT_NE(html.find("src=\"data:image/svg+xml;charset=utf-8,%3Csvg xmlns=%22"),
+  EXPECT_NE(html.find("src=\"data:image/svg+xml;charset=utf-8,<svg xmlns=%22"),
             std::string::npos);
 
   options.NoPictures = "this build of kv3conv has no drawing module";
@@ -83,7 +83,20 @@ TEST(RunSummary, FailedFirstTotalsEscapedTextsAndNothingFromOutside) {
 // browser holds it after loading (its script has marked every picture) and the browser's log.
 TEST(RunSummary, OpensInABrowserWithoutErrorsAndShowsEveryPicture) {
   test::TTempDir dir;
-  const std::string page = dir.Write("summary.html", RunSummaryHtml(ThreeReports(), {}));
+  // Besides the hand-made pictures, every page of the example reports as the summary writes it
+  // (rotated and clipped texts, barcodes, pictures, dialog controls, note marks).
+  std::vector<TSummaryReport> reports = ThreeReports();
+  std::size_t pictures = 3;
+  for (const char* name : {"Dialogs.kvf", "Sales.kvf", "Inventory.kvf", "objects/Version25.kvf",
+                           "older/Version21.kvf"}) {
+    TSummaryReport& report = reports.emplace_back();
+    report.Path = std::string(KV_EXAMPLES_DIR "/reports/") + name;
+    report.Outcome.Status = TConversionStatus::Done;
+    report.Pages = SummaryPictures(report.Path, report.Outcome, 1252, '.');
+    ASSERT_FALSE(report.Pages.empty()) << name;
+    pictures += report.Pages.size();
+  }
+  const std::string page = dir.Write("summary.html", RunSummaryHtml(reports, {}));
   std::string browser;
   for (const char* name : {"/usr/bin/chromium", "/usr/bin/chromium-browser"}) {
     if (std::system((std::string("test -x ") + name).c_str()) == 0) browser = name;
@@ -105,7 +118,7 @@ TEST(RunSummary, OpensInABrowserWithoutErrorsAndShowsEveryPicture) {
   for (const char* report : {"reports/Done.kvf", "reports/Failed.kvf", "Warned"}) {
     EXPECT_NE(dom.find(report), std::string::npos) << report;
   }
-  // Three pages (a PNG and an SVG picture among them), each loaded and shown.
+  // Every page (a PNG among them), each loaded and shown.
   const std::regex image("<img [^>]*>");
   int images = 0, shown = 0;
   for (auto it = std::sregex_iterator(dom.begin(), dom.end(), image); it != std::sregex_iterator();
@@ -113,8 +126,8 @@ TEST(RunSummary, OpensInABrowserWithoutErrorsAndShowsEveryPicture) {
     ++images;
     if (it->str().find("data-shown=\"yes\"") != std::string::npos) ++shown;
   }
-  EXPECT_EQ(images, 3);
-  EXPECT_EQ(shown, 3) << dom.substr(0, 4000);
+  EXPECT_EQ(images, static_cast<int>(pictures));
+  EXPECT_EQ(shown, images) << dom.substr(0, 4000);
   EXPECT_EQ(dom.find("<span class=\"unshown\""), std::string::npos);
 }
 #endif
