@@ -74,7 +74,8 @@ deps:
 
 # The benchmarks are built only by make bench, in a folder of their own.
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_BENCH=OFF $(CMAKE_ARGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_BENCH=OFF -DKV_BUILD_TESTS=ON \
+	  $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
@@ -137,7 +138,19 @@ fuzz: fuzz-build
 	  -timeout=10 -artifact_prefix=$(FUZZ_BUILD)/crashes/$(FUZZ_TARGET)- -print_final_stats=1 \
 	  $$corpus tests/fuzz/seeds/$$seeds
 
-demo: build
+# The demo builds only what it runs (the command line and its Qt module, which measures label text
+# and draws the summary's pictures the same as the window), with the packages those need; the tests
+# are left out of the configuration until make build or make test turns them on again, which
+# compiles only what the demo did not.
+DEMO_PACKAGES = cmake make g++ pkgconf libcli11-dev qt6-base-dev qt6-svg-dev fonts-liberation
+demo:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(DEMO_PACKAGES)"
+	@mkdir -p $(BUILD)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_BENCH=OFF -DKV_BUILD_TESTS=OFF \
+	  $(CMAKE_ARGS) > $(BUILD)/configure.log || { cat $(BUILD)/configure.log; exit 1; }
+	cmake --build $(BUILD) -j $(JOBS) --target kv3conv $$(grep -q '^KV_BUILD_GUI:BOOL=ON' \
+	  $(BUILD)/CMakeCache.txt && echo kv3conv_qttext)
+	@echo
 	bash examples/demo.sh $(BUILD)/kv3conv
 
 # Built in a folder of its own with the benchmarks on; the tests and the window are not needed.
