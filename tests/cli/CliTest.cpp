@@ -109,6 +109,23 @@ TEST_F(CliTest, SourceRefusesAReadOnlyFileAndGoesOn) {
   EXPECT_EQ(Dir.Read("b.pas"), "TkvxReport\r\n");
 }
 
+// A run whose journal cannot be made changes nothing: each file it would change fails, naming the
+// journal's folder, and keeps its text with no backup beside it; a file with nothing to change is
+// done.
+TEST_F(CliTest, SourceWithoutAJournalChangesNothing) {
+  Dir.Write("state", "a file where the state folder should be");
+  Dir.Write("a.pas", "TkvReport");
+  Dir.Write("b.pas", "unit B;");
+  const TRun run = Run({"source", "--table", Table(), Dir / "a.pas", Dir / "b.pas"});
+  EXPECT_EQ(run.Exit, 1);
+  EXPECT_NE(run.Err.find("Cannot create the journal folder"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Out.find("Failed  " + (Dir / "a.pas")), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("Done    " + (Dir / "b.pas")), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("0 changed, 1 failed"), std::string::npos) << run.Out;
+  EXPECT_EQ(Dir.Read("a.pas"), "TkvReport");
+  EXPECT_FALSE(Dir.Exists("a.BAK"));
+}
+
 // A table that cannot be a table is refused before any file is touched, naming the file (its
 // unprintable bytes escaped); lines that give no pair are listed with their numbers.
 TEST_F(CliTest, SourceRefusesTablesThatAreNoTablesAndListsIgnoredLines) {

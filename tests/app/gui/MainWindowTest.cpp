@@ -1142,27 +1142,27 @@ void MainWindowTest::scansLeaveTheirMaskInTheSettings() {
 }
 
 void MainWindowTest::doubleClickOpensTheFirstSelectedFileInTheEditor() {
-  // The editor: a script that notes the file it was given.
+  // The editor: a script that adds the file it was given to its log, a line per start.
   const std::string script =
-      Dir->Write("editor.sh", "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.opened\"\n");
+      Dir->Write("editor.sh", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$0.opened\"\n");
   fs::permissions(script, fs::perms::owner_all);
   qputenv("VISUAL", QByteArray::fromStdString(script));
   Open();
   for (const char* name : {"one.pas", "two pas.pas"}) Window->Model().AddFile(*Dir / name);
   QTreeView* list = Find<QTreeView>("SearchList");
 
-  // Nothing selected, nothing opened (a double click on empty space below the rows).
+  // Nothing selected, nothing opened (a double click on empty space below the rows). The editor
+  // is started before the double click returns, so a wrong start would stand in the log before
+  // the right one below; no fixed wait is needed to see it.
   const QPoint below(10, list->viewport()->height() - 5);
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, below);
-  QTest::qWait(300);
-  QVERIFY(!Dir->Exists("editor.sh.opened"));
 
   // The first click of a double click selects the row.
   const QRect second = list->visualRect(list->model()->index(1, 0));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second.center());
   QTRY_VERIFY_WITH_TIMEOUT(Dir->Exists("editor.sh.opened"), 5000);
-  QTRY_COMPARE_WITH_TIMEOUT(Dir->Read("editor.sh.opened"), *Dir / "two pas.pas", 5000);
+  QTRY_COMPARE_WITH_TIMEOUT(Dir->Read("editor.sh.opened"), *Dir / "two pas.pas" + "\n", 5000);
 }
 
 void MainWindowTest::reportDetailsAfterAWarnedAndAFailedConversion() {
