@@ -6,10 +6,14 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "base/Errors.h"
 #include "base/Files.h"
@@ -85,6 +89,61 @@ TEST(FileReplacement, FileChangedSinceItWasReadIsLeftAsItIs) {
     for (const auto& entry : fs::directory_iterator(dir.Path())) {
       const std::string name = entry.path().filename().string();
       EXPECT_TRUE(name == "Unit1.pas" || name == "Unit1.pas.real") << name;
+    }
+  }
+}
+
+// The old file is kept as a hard link or, where the file system has none, as a whole copy (the
+// build runs these tests a second time with links taken away, KV_TEST_NO_HARD_LINKS). When the new
+// content cannot take the file's name at the last step, the backup name is freed again: the file
+// keeps its old content and nothing else is left beside it (without links, the rename that fails
+// is the copy's).
+TEST(FileReplacement, BackupIsALinkOrAWholeCopyAndAFailedRenameFreesIt) {
+  const bool noHardLinks = std::getenv("KV_TEST_NO_HARD_LINKS") != nullptr;
+  for (const bool failLastStep : {false, true}) {
+    SCOPED_TRACE(failLastStep ? "the last rename fails" : "committed");
+    TTempDir dir;
+    const std::string path = dir.Write("Unit1.pas", "old");
+    std::string bytes;
+    TFileStatus status;
+    ReadFileInto(path, bytes, &status, TFileKinds::RegularOnly);
+    std::vector<TBackupKind> kinds;
+    std::string backup;
+    try {
+      TFileReplacement replacement(path, "converted", false, &status);
+      backup = replacement.CommitWithFreshBackup(
+          [&](unsigned n) { return path + std::to_string(n) + ".BAK"; },
+          [&](const std::string&, TBackupKind kind) {
+            kinds.push_back(kind);
+            if (!failLastStep) return;
+            // Takes the temporary files (the new content, and a copy of the old one where there
+            // are no links) away just before they would take their names.
+            for (const auto& entry : fs::directory_iterator(dir.Path())) {
+              if (entry.path().filename().string().find(".kvtmp-") != std::string::npos) {
+                fs::remove(entry.path());
+              }
+            }
+          });
+      EXPECT_FALSE(failLastStep) << "committed without its new content";
+    } catch (const EFileError& e) {
+      EXPECT_TRUE(failLastStep) << e.what();
+      EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds.back(), noHardLinks ? TBackupKind::Copied : TBackupKind::Linked);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    if (failLastStep) {
+      EXPECT_EQ(dir.Read("Unit1.pas"), "old");
+      EXPECT_EQ(names, std::vector<std::string>{"Unit1.pas"});
+    } else {
+      EXPECT_EQ(dir.Read("Unit1.pas"), "converted");
+      EXPECT_EQ(dir.Read("Unit1.pas0.BAK"), "old");
+      EXPECT_EQ(backup, path + "0.BAK");
+      EXPECT_EQ(names, (std::vector<std::string>{"Unit1.pas", "Unit1.pas0.BAK"}));
     }
   }
 }
