@@ -54,7 +54,7 @@ WINDOWS_TARGETS = kv3conv kv_codepage_dump
 # (made at the first start, in about 10 s), so that it never touches the user's own.
 WINE_ENV = WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wineprefix WINEDEBUG=-all DISPLAY=
 
-.PHONY: all deps bench-deps package-deps package deb windows-zip test-package windows-deps windows test-windows windows-codepages build test test-plain test-asan test-tsan fuzz-build fuzz-smoke fuzz demo bench gui clean
+.PHONY: run-asan all deps bench-deps package-deps package deb windows-zip test-package windows-deps windows test-windows windows-codepages build test test-plain test-asan test-tsan fuzz-build fuzz-smoke fuzz demo bench gui clean
 
 all: build
 
@@ -78,13 +78,22 @@ build: deps
 	  $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	$(MAKE) --no-print-directory test-package
-	$(MAKE) --no-print-directory test-windows
-	$(MAKE) --no-print-directory test-asan
-	$(MAKE) --no-print-directory test-tsan
-	$(MAKE) --no-print-directory fuzz-smoke
+# Each part's time goes to $(TIMES) as it ends, and make test prints them all at its end, so that
+# a part that grows slow shows.
+TIMES = $(abspath $(BUILD))/test-times.txt
+timed = t=$$(date +%s); $(2); s=$$?; mkdir -p $(dir $(TIMES)); \
+        printf '%-34s %5d s\n' "$(1)" $$(( $$(date +%s) - t )) >> $(TIMES); exit $$s
+
+test: deps
+	@mkdir -p $(BUILD); rm -f $(TIMES)
+	@$(call timed,plain: build,$(MAKE) --no-print-directory build)
+	@$(call timed,plain: tests,ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS))
+	@$(call timed,package: build and tests,$(MAKE) --no-print-directory test-package)
+	@$(call timed,Windows: build and tests,$(MAKE) --no-print-directory test-windows)
+	@$(MAKE) --no-print-directory test-asan
+	@$(MAKE) --no-print-directory test-tsan
+	@$(call timed,fuzz smoke: build and runs,$(MAKE) --no-print-directory fuzz-smoke)
+	@echo "== Time of each part of make test"; cat $(TIMES)
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer; any finding fails.
 # Leaks are checked too; tests/lsan.supp suppresses leaks of Qt's own state and of the libraries
@@ -92,7 +101,10 @@ test: build
 # would land in the output of the programs the tests run and compare.
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_BENCH=OFF $(CMAKE_ARGS)
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@$(call timed,ASan + UBSan: build,cmake --build $(ASAN_BUILD) -j $(JOBS))
+	@$(call timed,ASan + UBSan: tests,$(MAKE) --no-print-directory run-asan)
+
+run-asan:
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -104,9 +116,9 @@ test-asan: deps
 test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_TSAN=ON -DKV_BUILD_BENCH=OFF \
 	  -DKV_BUILD_GUI=OFF $(CMAKE_ARGS)
-	cmake --build $(TSAN_BUILD) -j $(JOBS)
-	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS)
+	@$(call timed,TSan: build,cmake --build $(TSAN_BUILD) -j $(JOBS))
+	@$(call timed,TSan: tests,TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS))
 
 # The libFuzzer targets, built with clang, ASan and UBSan.
 FUZZ_TARGETS = LoadReportFuzzer:report FormStreamFuzzer:form
