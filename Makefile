@@ -22,6 +22,7 @@ BENCH_BUILD ?= build-bench
 WINDOWS_BUILD ?= build-windows
 FUZZ_RUNS ?= 100000
 FUZZ_SECONDS ?= 0
+FUZZ_MAX_RUNS ?= -1
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
@@ -140,15 +141,24 @@ fuzz-smoke: fuzz-build
 	done
 
 # Open-ended fuzzing of one target (FUZZ_TARGET, the report loader by default) for FUZZ_SECONDS
-# (0: until stopped), keeping what it finds in a corpus of the build folder between runs.
+# (0: until stopped) or FUZZ_MAX_RUNS inputs (-1: no bound), from the seeds and the corpus kept in the repository (tests/fuzz/corpus),
+# with what it finds kept in a corpus of the build folder between runs. At the end, what the run
+# found that adds coverage is merged into the kept corpus (libFuzzer's -merge=1 takes only inputs
+# that add coverage), so that it grows with each campaign; commit it with the campaign's figures.
 FUZZ_TARGET ?= LoadReportFuzzer
 fuzz: fuzz-build
 	@seeds=$$(echo "$(FUZZ_TARGETS)" | tr ' ' '\n' | grep '^$(FUZZ_TARGET):' | cut -d: -f2); \
 	test -n "$$seeds" || { echo "Unknown FUZZ_TARGET $(FUZZ_TARGET)"; exit 2; }; \
-	corpus=$(FUZZ_BUILD)/corpus-$$seeds; mkdir -p $$corpus $(FUZZ_BUILD)/crashes; \
-	$(FUZZ_BUILD)/tests/fuzz/$(FUZZ_TARGET) -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 \
-	  -timeout=10 -artifact_prefix=$(FUZZ_BUILD)/crashes/$(FUZZ_TARGET)- -print_final_stats=1 \
-	  $$corpus tests/fuzz/seeds/$$seeds
+	corpus=$(FUZZ_BUILD)/corpus-$$seeds; kept=tests/fuzz/corpus/$$seeds; \
+	mkdir -p $$corpus $$kept $(FUZZ_BUILD)/crashes; \
+	$(FUZZ_BUILD)/tests/fuzz/$(FUZZ_TARGET) -max_total_time=$(FUZZ_SECONDS) -runs=$(FUZZ_MAX_RUNS) \
+	  -rss_limit_mb=2048 -timeout=10 -artifact_prefix=$(FUZZ_BUILD)/crashes/$(FUZZ_TARGET)- \
+	  -print_final_stats=1 $$corpus $$kept tests/fuzz/seeds/$$seeds; status=$$?; \
+	before=$$(ls $$kept | wc -l); \
+	$(FUZZ_BUILD)/tests/fuzz/$(FUZZ_TARGET) -merge=1 -rss_limit_mb=2048 -timeout=10 $$kept $$corpus \
+	  > $(FUZZ_BUILD)/merge-$$seeds.log 2>&1 || { tail -n 20 $(FUZZ_BUILD)/merge-$$seeds.log; exit 1; }; \
+	echo "Kept corpus $$kept: $$before inputs before, $$(ls $$kept | wc -l) now"; \
+	exit $$status
 
 # The demo builds only what it runs (the command line and its Qt module, which measures label text
 # and draws the summary's pictures the same as the window), with the packages those need; the tests

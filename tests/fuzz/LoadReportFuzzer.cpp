@@ -46,13 +46,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static TFuzzPrompter prompter;
   static const bool registered = (RegisterClasses(), true);
   (void)registered;
-  // The report sits on its host form, as in both programs, so component paths resolve.
-  kv::TConversionContext context;
-  kv::TReportHost host(context);
+  // One context and host for every input, as a converting thread of a report run keeps them for
+  // report after report: the printer model is started once, not per input, and each input starts
+  // its conversion as a run's report does. The report sits on its host form, as in both programs,
+  // so component paths resolve.
+  static kv::TConversionContext context;
+  static kv::TReportHost host(context);
   kv::TkvReport& report = host.Report();
   report.Prompter = &prompter;
+  context.StartConversion();
   TFuzzFile input(std::string(reinterpret_cast<const char*>(data), size));
   report.LoadReportStream(input);
+  // What an input loads is let go before the next, so that every input frees what it allocates
+  // and the fuzzer's leak check has nothing to look into.
+  struct TClearAfter {
+    kv::TkvReport& Report;
+    ~TClearAfter() { Report.ClearReport(); }
+  } clearAfter{report};
   if (!report.LastLoad.Read()) return 0;
   try {
     kv::TMemoryStream document;
