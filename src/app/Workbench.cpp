@@ -8,8 +8,6 @@
 #include <optional>
 
 #include "app/IniFile.h"
-#include "app/RunResults.h"
-#include "base/Ascii.h"
 #include "base/CodePage.h"
 #include "base/Errors.h"
 #include "base/Files.h"
@@ -77,7 +75,10 @@ std::string MessageCount(const TConversionOutcome& outcome) {
 TWorkbenchContext::TWorkbenchContext() : Conversion(1252, LocaleDecimalSeparator()) {}
 
 TfrmMain::TfrmMain(TPrompter& prompter, std::string settingsPath)
-    : TReportHost(Conversion), Prompter(prompter), SettingsFile(std::move(settingsPath)) {
+    : TReportHost(Conversion),
+      Prompter(prompter),
+      Results(prompter, Conversion, SearchList, SearchListReport),
+      SettingsFile(std::move(settingsPath)) {
   StatusPanels[0] = "Ready";
   // Reports are converted on the window's own kvReport1; the library's message boxes and the
   // password dialog go to the window's prompter, and errors end the run.
@@ -719,60 +720,6 @@ void TfrmMain::EndUndo(std::shared_ptr<const TUndoReport> report) {
   // The files are listed where the view shows the report; a refusal is told in a box as well,
   // so that it is not missed.
   if (report->Count(TUndoStatus::Refused) > 0) Prompter.ShowError(report->Summary());
-}
-
-void TfrmMain::SaveResultsClick() {
-  const bool reports = ActivePage == TPage::tbshReportFiles;
-  TSaveDialogOptions options;
-  options.FileName = reports ? "report-results.csv" : "source-results.csv";
-  options.Filter = ResultsFilter;
-  options.DefaultExt = "csv";
-  options.OverwritePrompt = true;
-  const auto chosen = Prompter.SaveFile(options);
-  if (!chosen) return;
-  const bool json = AsciiUpper(ExtractFileExt(*chosen)) == ".JSON";
-  const std::string text =
-      reports
-          ? (json ? ReportResultsJson(SearchListReport, Context().CodePage)
-                 : ReportResultsCsv(SearchListReport, Context().CodePage))
-          : (json ? SourceResultsJson(SearchList, LastRunJournal) : SourceResultsCsv(SearchList));
-  try {
-    RemoveStaleTemporaries(FolderOf(*chosen));
-    WriteFileSafely(*chosen, text);
-  } catch (const std::exception& e) {
-    Prompter.ShowError(e.what());
-  }
-}
-
-bool TfrmMain::SaveSummaryEnabled() const {
-  return std::any_of(SearchListReport.Rows.begin(), SearchListReport.Rows.end(),
-                     [](const TFileRow& row) { return row.Outcome != nullptr; });
-}
-
-void TfrmMain::SaveSummaryClick() {
-  TSaveDialogOptions options;
-  options.FileName = "report-summary.html";
-  options.Filter = SummaryFilter;
-  options.DefaultExt = "html";
-  options.OverwritePrompt = true;
-  const auto chosen = Prompter.SaveFile(options);
-  if (!chosen) return;
-  // The reports the last runs converted, in the list's order.
-  std::vector<TSummaryReport> reports;
-  for (const TFileRow& row : SearchListReport.Rows) {
-    if (!row.Outcome) continue;
-    reports.push_back({row.Caption, *row.Outcome,
-                       SummaryPictures(row.Caption, *row.Outcome, Context().CodePage,
-                                       Context().DecimalSeparator)});
-  }
-  TSummaryOptions summary;
-  summary.CodePage = Context().CodePage;
-  try {
-    RemoveStaleTemporaries(FolderOf(*chosen));
-    WriteFileSafely(*chosen, RunSummaryHtml(reports, summary));
-  } catch (const std::exception& e) {
-    Prompter.ShowError(e.what());
-  }
 }
 
 TfrmMain::TRunWork TfrmMain::PrepareReportRun() {

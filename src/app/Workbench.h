@@ -19,6 +19,7 @@
 #include "app/IniFile.h"
 #include "app/Prompter.h"
 #include "app/RunSummary.h"
+#include "app/WorkbenchResults.h"
 #include "legacy/Context.h"
 #include "migrate/Journal.h"
 #include "writer/Conversion.h"
@@ -221,12 +222,14 @@ class TfrmMain : private TWorkbenchContext, public TReportHost {
   std::shared_ptr<const TUndoReport> LastUndo;
   // Save Results: the rows of the page shown (project or report list) to a file chosen in a save
   // dialog, as JSON when its name ends in .json, else as CSV.
-  void SaveResultsClick();
+  void SaveResultsClick() {
+    Results.SaveResults(ActivePage == TPage::tbshReportFiles, LastRunJournal);
+  }
   // Save Summary: the migration summary (one HTML page) of the reports of the list that were
   // converted, with their pages, to a file chosen in a save dialog.
-  void SaveSummaryClick();
+  void SaveSummaryClick() { Results.SaveSummary(); }
   // True when a report of the list has been converted.
-  bool SaveSummaryEnabled() const;
+  bool SaveSummaryEnabled() const { return Results.SaveSummaryEnabled(); }
   // The journal of the last source run of this window; empty when it wrote none.
   std::string LastRunJournal;
   // Removes the lines at these indexes of the table.
@@ -272,6 +275,8 @@ class TfrmMain : private TWorkbenchContext, public TReportHost {
   std::mutex PromptLock;
 
   TPrompter& Prompter;
+  // Save Results and Save Summary over the two lists.
+  TWorkbenchResults Results;
   std::string SettingsFile;
   TWorkbenchView* View = nullptr;
   std::vector<std::string> Table;
