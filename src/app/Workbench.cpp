@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/IniFile.h"
 #include "base/CodePage.h"
 #include "base/Errors.h"
 #include "base/Files.h"
@@ -25,8 +24,6 @@
 namespace kv {
 
 namespace {
-
-constexpr const char* SettingsSection = "Settings";
 
 // Calls a function when the scope ends, also through an exception.
 template <typename F>
@@ -106,50 +103,25 @@ void TfrmMain::FormDestroy() {
 }
 
 void TfrmMain::ReadSettings() {
+  // The values are taken in the file's order; one that cannot be used shows its error and leaves
+  // the ones after it unread.
   try {
-    const TIniFile ini(SettingsFile);
-    JvSearchFiles1.RootDirectory = ini.ReadString(SettingsSection, "Path", "");
-    JvSearchFiles1.FileMasks = SplitMaskList(ini.ReadString(SettingsSection, "Mask", DefaultMasks));
-    DataFileName = ini.ReadString(SettingsSection, "DATFile", "");
-    const std::string codePage = ini.ReadString(SettingsSection, "CodePage", "");
-    if (!codePage.empty()) {
-      int number = 0;
-      const auto [end, error] =
-          std::from_chars(codePage.data(), codePage.data() + codePage.size(), number);
-      if (error != std::errc() || end != codePage.data() + codePage.size()) {
-        throw EConfigError("The code page \"" + codePage + "\" in " + SettingsFile +
-                           " is not a number");
-      }
-      CheckCodePage(number);
-      Context().CodePage = number;
-    }
+    const TWorkbenchSettings settings(SettingsFile);
+    JvSearchFiles1.RootDirectory = settings.Folder();
+    JvSearchFiles1.FileMasks = settings.Masks();
+    DataFileName = settings.DataFile();
+    if (const std::optional<int> codePage = settings.CodePage()) Context().CodePage = *codePage;
     SetStatus({"Ready", JoinMaskList(JvSearchFiles1.FileMasks), ""});
-    ReadPlacement(ini);
+    // A placement that is missing or incomplete leaves the window where the system puts it.
+    if (const TWindowPlacement placement = settings.Placement(); placement.Known) {
+      Placement = placement;
+    }
+    if (const std::optional<TPage> page = settings.Page()) ActivePage = *page;
   } catch (const std::exception& e) {
     Prompter.ShowMessage(e.what());
   }
   LoadConversionData(DataFileName);
   ShowDataFileInCaption();
-}
-
-void TfrmMain::ReadPlacement(const TIniFile& ini) {
-  // A value that is missing or no whole number leaves the window where the system puts it.
-  const auto number = [&](const char* key) -> std::optional<int> {
-    const std::string text = ini.ReadString(SettingsSection, key, "");
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return {};
-    return value;
-  };
-  const auto left = number("WindowLeft"), top = number("WindowTop");
-  const auto width = number("WindowWidth"), height = number("WindowHeight");
-  if (left && top && width && height && *width > 0 && *height > 0) {
-    Placement = {true, *left, *top, *width, *height, number("WindowMaximized").value_or(0) != 0};
-  }
-  const int page = number("Page").value_or(0);
-  if (page >= 0 && page <= static_cast<int>(TPage::tbshReportFiles)) {
-    ActivePage = static_cast<TPage>(page);
-  }
 }
 
 void TfrmMain::ShowDataFileInCaption() {
@@ -213,24 +185,15 @@ void TfrmMain::DeleteTableLines(std::vector<std::size_t> indexes) {
 
 void TfrmMain::WriteSettings() {
   try {
-    TIniFile ini(SettingsFile);
-    ini.WriteString(SettingsSection, "Path", JvSearchFiles1.RootDirectory);
-    ini.WriteString(SettingsSection, "Mask", JoinMaskList(JvSearchFiles1.FileMasks));
-    ini.WriteString(SettingsSection, "DATFile", DataFileName);
-    ini.WriteString(SettingsSection, "Backup", "0");
-    ini.WriteString(SettingsSection, "WholeWords", "0");
-    ini.WriteString(SettingsSection, "ReplaceFileNames", "1");
-    ini.WriteString(SettingsSection, "Simulate", "0");
-    ini.WriteString(SettingsSection, "CodePage", std::to_string(Context().CodePage));
-    if (Placement.Known) {
-      ini.WriteString(SettingsSection, "WindowLeft", std::to_string(Placement.Left));
-      ini.WriteString(SettingsSection, "WindowTop", std::to_string(Placement.Top));
-      ini.WriteString(SettingsSection, "WindowWidth", std::to_string(Placement.Width));
-      ini.WriteString(SettingsSection, "WindowHeight", std::to_string(Placement.Height));
-      ini.WriteString(SettingsSection, "WindowMaximized", Placement.Maximized ? "1" : "0");
-    }
-    ini.WriteString(SettingsSection, "Page", std::to_string(static_cast<int>(ActivePage)));
-    ini.UpdateFile();
+    TWorkbenchSettings settings(SettingsFile);
+    settings.SetFolder(JvSearchFiles1.RootDirectory);
+    settings.SetMasks(JvSearchFiles1.FileMasks);
+    settings.SetDataFile(DataFileName);
+    settings.SetRunOptions();
+    settings.SetCodePage(Context().CodePage);
+    settings.SetPlacement(Placement);
+    settings.SetPage(ActivePage);
+    settings.Save();
   } catch (const std::exception& e) {
     Prompter.ShowMessage(e.what());
   }

@@ -16,19 +16,16 @@
 
 #include "app/FileList.h"
 #include "app/FolderScan.h"
-#include "app/IniFile.h"
 #include "app/Prompter.h"
 #include "app/RunSummary.h"
 #include "app/WorkbenchResults.h"
+#include "app/WorkbenchSettings.h"
 #include "legacy/Context.h"
 #include "migrate/Journal.h"
 #include "writer/Conversion.h"
 #include "writer/ReportHost.h"
 
 namespace kv {
-
-// The pages of the window, in their order.
-enum class TPage { tbsFiles = 0, tbsStrings = 1, tbshReportFiles = 2 };
 
 // What an undo of a source run did: the run, and what became of each file the undo handled.
 struct TUndoReport {
@@ -242,11 +239,7 @@ class TfrmMain : private TWorkbenchContext, public TReportHost {
 
   // The window's place and size on the screen and the page shown, remembered between starts in
   // the settings file after its seven keys; Known is false until a start read them.
-  struct TPlacement {
-    bool Known = false;
-    int Left = 0, Top = 0, Width = 0, Height = 0;
-    bool Maximized = false;
-  };
+  using TPlacement = TWindowPlacement;
   TPlacement Placement;
 
   // "Total: %f secs" for a number of microseconds, with two decimals.
@@ -285,7 +278,6 @@ class TfrmMain : private TWorkbenchContext, public TReportHost {
   bool LoadingTable = false;  // a file is being loaded: not an edit
 
   void ShowDataFileInCaption();
-  void ReadPlacement(const TIniFile& ini);
 };
 
 // Where the settings live: "kv3converter.ini" beside the executable when that folder is

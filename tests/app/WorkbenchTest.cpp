@@ -875,6 +875,27 @@ TEST_F(WorkbenchTest, WindowPlacementAndPageAreRemembered) {
   EXPECT_EQ(bad.ActivePage, TPage::tbsFiles);
 }
 
+// A code page the settings name that cannot be used is reported; the keys before it are taken,
+// the status bar, the placement and the page after it are not.
+TEST_F(WorkbenchTest, SettingsStopAtACodePageThatCannotBeUsed) {
+  for (const char* codePage : {"12x", "99999"}) {
+    Dir.Write("kv3converter.ini",
+              "[Settings]\r\nPath=/tree\r\nMask=*.kvf\r\nCodePage=" + std::string(codePage) +
+                  "\r\nWindowLeft=1\r\nWindowTop=2\r\nWindowWidth=30\r\nWindowHeight=40\r\n"
+                  "Page=2\r\n");
+    Prompter.Messages.clear();
+    TfrmMain& f = Start();
+    ASSERT_EQ(Prompter.Messages.size(), 1u) << codePage;
+    EXPECT_NE(Prompter.Messages[0].find(codePage), std::string::npos) << Prompter.Messages[0];
+    EXPECT_EQ(f.JvSearchFiles1.RootDirectory, "/tree");
+    EXPECT_EQ(f.JvSearchFiles1.FileMasks, std::vector<std::string>{"*.kvf"});
+    EXPECT_EQ(f.Context().CodePage, 1252);
+    EXPECT_EQ(f.StatusPanels[1], "") << codePage;
+    EXPECT_FALSE(f.Placement.Known);
+    EXPECT_EQ(f.ActivePage, TPage::tbsFiles);
+  }
+}
+
 TEST_F(WorkbenchTest, RemovingDroppingAndSelecting) {
   TfrmMain& f = Start();
   f.ActivePage = TPage::tbshReportFiles;
