@@ -7,9 +7,6 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/IniFile.h"
-#include "app/RunResults.h"
-#include "base/Ascii.h"
 #include "base/CodePage.h"
 #include "base/Errors.h"
 #include "base/Files.h"
@@ -27,8 +24,6 @@
 namespace kv {
 
 namespace {
-
-constexpr const char* SettingsSection = "Settings";
 
 // Calls a function when the scope ends, also through an exception.
 template <typename F>
@@ -77,7 +72,10 @@ std::string MessageCount(const TConversionOutcome& outcome) {
 TWorkbenchContext::TWorkbenchContext() : Conversion(1252, LocaleDecimalSeparator()) {}
 
 TfrmMain::TfrmMain(TPrompter& prompter, std::string settingsPath)
-    : TReportHost(Conversion), Prompter(prompter), SettingsFile(std::move(settingsPath)) {
+    : TReportHost(Conversion),
+      Prompter(prompter),
+      Results(prompter, Conversion, SearchList, SearchListReport),
+      SettingsFile(std::move(settingsPath)) {
   StatusPanels[0] = "Ready";
   // Reports are converted on the window's own kvReport1; the library's message boxes and the
   // password dialog go to the window's prompter, and errors end the run.
@@ -105,50 +103,25 @@ void TfrmMain::FormDestroy() {
 }
 
 void TfrmMain::ReadSettings() {
+  // The values are taken in the file's order; one that cannot be used shows its error and leaves
+  // the ones after it unread.
   try {
-    const TIniFile ini(SettingsFile);
-    JvSearchFiles1.RootDirectory = ini.ReadString(SettingsSection, "Path", "");
-    JvSearchFiles1.FileMasks = SplitMaskList(ini.ReadString(SettingsSection, "Mask", DefaultMasks));
-    DataFileName = ini.ReadString(SettingsSection, "DATFile", "");
-    const std::string codePage = ini.ReadString(SettingsSection, "CodePage", "");
-    if (!codePage.empty()) {
-      int number = 0;
-      const auto [end, error] =
-          std::from_chars(codePage.data(), codePage.data() + codePage.size(), number);
-      if (error != std::errc() || end != codePage.data() + codePage.size()) {
-        throw EConfigError("The code page \"" + codePage + "\" in " + SettingsFile +
-                           " is not a number");
-      }
-      CheckCodePage(number);
-      Context().CodePage = number;
-    }
+    const TWorkbenchSettings settings(SettingsFile);
+    JvSearchFiles1.RootDirectory = settings.Folder();
+    JvSearchFiles1.FileMasks = settings.Masks();
+    DataFileName = settings.DataFile();
+    if (const std::optional<int> codePage = settings.CodePage()) Context().CodePage = *codePage;
     SetStatus({"Ready", JoinMaskList(JvSearchFiles1.FileMasks), ""});
-    ReadPlacement(ini);
+    // A placement that is missing or incomplete leaves the window where the system puts it.
+    if (const TWindowPlacement placement = settings.Placement(); placement.Known) {
+      Placement = placement;
+    }
+    if (const std::optional<TPage> page = settings.Page()) ActivePage = *page;
   } catch (const std::exception& e) {
     Prompter.ShowMessage(e.what());
   }
   LoadConversionData(DataFileName);
   ShowDataFileInCaption();
-}
-
-void TfrmMain::ReadPlacement(const TIniFile& ini) {
-  // A value that is missing or no whole number leaves the window where the system puts it.
-  const auto number = [&](const char* key) -> std::optional<int> {
-    const std::string text = ini.ReadString(SettingsSection, key, "");
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return {};
-    return value;
-  };
-  const auto left = number("WindowLeft"), top = number("WindowTop");
-  const auto width = number("WindowWidth"), height = number("WindowHeight");
-  if (left && top && width && height && *width > 0 && *height > 0) {
-    Placement = {true, *left, *top, *width, *height, number("WindowMaximized").value_or(0) != 0};
-  }
-  const int page = number("Page").value_or(0);
-  if (page >= 0 && page <= static_cast<int>(TPage::tbshReportFiles)) {
-    ActivePage = static_cast<TPage>(page);
-  }
 }
 
 void TfrmMain::ShowDataFileInCaption() {
@@ -212,24 +185,15 @@ void TfrmMain::DeleteTableLines(std::vector<std::size_t> indexes) {
 
 void TfrmMain::WriteSettings() {
   try {
-    TIniFile ini(SettingsFile);
-    ini.WriteString(SettingsSection, "Path", JvSearchFiles1.RootDirectory);
-    ini.WriteString(SettingsSection, "Mask", JoinMaskList(JvSearchFiles1.FileMasks));
-    ini.WriteString(SettingsSection, "DATFile", DataFileName);
-    ini.WriteString(SettingsSection, "Backup", "0");
-    ini.WriteString(SettingsSection, "WholeWords", "0");
-    ini.WriteString(SettingsSection, "ReplaceFileNames", "1");
-    ini.WriteString(SettingsSection, "Simulate", "0");
-    ini.WriteString(SettingsSection, "CodePage", std::to_string(Context().CodePage));
-    if (Placement.Known) {
-      ini.WriteString(SettingsSection, "WindowLeft", std::to_string(Placement.Left));
-      ini.WriteString(SettingsSection, "WindowTop", std::to_string(Placement.Top));
-      ini.WriteString(SettingsSection, "WindowWidth", std::to_string(Placement.Width));
-      ini.WriteString(SettingsSection, "WindowHeight", std::to_string(Placement.Height));
-      ini.WriteString(SettingsSection, "WindowMaximized", Placement.Maximized ? "1" : "0");
-    }
-    ini.WriteString(SettingsSection, "Page", std::to_string(static_cast<int>(ActivePage)));
-    ini.UpdateFile();
+    TWorkbenchSettings settings(SettingsFile);
+    settings.SetFolder(JvSearchFiles1.RootDirectory);
+    settings.SetMasks(JvSearchFiles1.FileMasks);
+    settings.SetDataFile(DataFileName);
+    settings.SetRunOptions();
+    settings.SetCodePage(Context().CodePage);
+    settings.SetPlacement(Placement);
+    settings.SetPage(ActivePage);
+    settings.Save();
   } catch (const std::exception& e) {
     Prompter.ShowMessage(e.what());
   }
@@ -719,60 +683,6 @@ void TfrmMain::EndUndo(std::shared_ptr<const TUndoReport> report) {
   // The files are listed where the view shows the report; a refusal is told in a box as well,
   // so that it is not missed.
   if (report->Count(TUndoStatus::Refused) > 0) Prompter.ShowError(report->Summary());
-}
-
-void TfrmMain::SaveResultsClick() {
-  const bool reports = ActivePage == TPage::tbshReportFiles;
-  TSaveDialogOptions options;
-  options.FileName = reports ? "report-results.csv" : "source-results.csv";
-  options.Filter = ResultsFilter;
-  options.DefaultExt = "csv";
-  options.OverwritePrompt = true;
-  const auto chosen = Prompter.SaveFile(options);
-  if (!chosen) return;
-  const bool json = AsciiUpper(ExtractFileExt(*chosen)) == ".JSON";
-  const std::string text =
-      reports
-          ? (json ? ReportResultsJson(SearchListReport, Context().CodePage)
-                 : ReportResultsCsv(SearchListReport, Context().CodePage))
-          : (json ? SourceResultsJson(SearchList, LastRunJournal) : SourceResultsCsv(SearchList));
-  try {
-    RemoveStaleTemporaries(FolderOf(*chosen));
-    WriteFileSafely(*chosen, text);
-  } catch (const std::exception& e) {
-    Prompter.ShowError(e.what());
-  }
-}
-
-bool TfrmMain::SaveSummaryEnabled() const {
-  return std::any_of(SearchListReport.Rows.begin(), SearchListReport.Rows.end(),
-                     [](const TFileRow& row) { return row.Outcome != nullptr; });
-}
-
-void TfrmMain::SaveSummaryClick() {
-  TSaveDialogOptions options;
-  options.FileName = "report-summary.html";
-  options.Filter = SummaryFilter;
-  options.DefaultExt = "html";
-  options.OverwritePrompt = true;
-  const auto chosen = Prompter.SaveFile(options);
-  if (!chosen) return;
-  // The reports the last runs converted, in the list's order, each drawn as it is added.
-  TSummaryOptions summaryOptions;
-  summaryOptions.CodePage = Context().CodePage;
-  TRunSummary summary(std::move(summaryOptions));
-  for (const TFileRow& row : SearchListReport.Rows) {
-    if (!row.Outcome) continue;
-    summary.Add(row.Caption, *row.Outcome,
-                SummaryPictures(row.Caption, *row.Outcome, Context().CodePage,
-                                Context().DecimalSeparator));
-  }
-  try {
-    RemoveStaleTemporaries(FolderOf(*chosen));
-    WriteFileSafely(*chosen, summary.Html());
-  } catch (const std::exception& e) {
-    Prompter.ShowError(e.what());
-  }
 }
 
 TfrmMain::TRunWork TfrmMain::PrepareReportRun() {

@@ -16,18 +16,16 @@
 
 #include "app/FileList.h"
 #include "app/FolderScan.h"
-#include "app/IniFile.h"
 #include "app/Prompter.h"
 #include "app/RunSummary.h"
+#include "app/WorkbenchResults.h"
+#include "app/WorkbenchSettings.h"
 #include "legacy/Context.h"
 #include "migrate/Journal.h"
 #include "writer/Conversion.h"
 #include "writer/ReportHost.h"
 
 namespace kv {
-
-// The pages of the window, in their order.
-enum class TPage { tbsFiles = 0, tbsStrings = 1, tbshReportFiles = 2 };
 
 // What an undo of a source run did: the run, and what became of each file the undo handled.
 struct TUndoReport {
@@ -221,12 +219,14 @@ class TfrmMain : private TWorkbenchContext, public TReportHost {
   std::shared_ptr<const TUndoReport> LastUndo;
   // Save Results: the rows of the page shown (project or report list) to a file chosen in a save
   // dialog, as JSON when its name ends in .json, else as CSV.
-  void SaveResultsClick();
+  void SaveResultsClick() {
+    Results.SaveResults(ActivePage == TPage::tbshReportFiles, LastRunJournal);
+  }
   // Save Summary: the migration summary (one HTML page) of the reports of the list that were
   // converted, with their pages, to a file chosen in a save dialog.
-  void SaveSummaryClick();
+  void SaveSummaryClick() { Results.SaveSummary(); }
   // True when a report of the list has been converted.
-  bool SaveSummaryEnabled() const;
+  bool SaveSummaryEnabled() const { return Results.SaveSummaryEnabled(); }
   // The journal of the last source run of this window; empty when it wrote none.
   std::string LastRunJournal;
   // Removes the lines at these indexes of the table.
@@ -239,11 +239,7 @@ class TfrmMain : private TWorkbenchContext, public TReportHost {
 
   // The window's place and size on the screen and the page shown, remembered between starts in
   // the settings file after its seven keys; Known is false until a start read them.
-  struct TPlacement {
-    bool Known = false;
-    int Left = 0, Top = 0, Width = 0, Height = 0;
-    bool Maximized = false;
-  };
+  using TPlacement = TWindowPlacement;
   TPlacement Placement;
 
   // "Total: %f secs" for a number of microseconds, with two decimals.
@@ -272,6 +268,8 @@ class TfrmMain : private TWorkbenchContext, public TReportHost {
   std::mutex PromptLock;
 
   TPrompter& Prompter;
+  // Save Results and Save Summary over the two lists.
+  TWorkbenchResults Results;
   std::string SettingsFile;
   TWorkbenchView* View = nullptr;
   std::vector<std::string> Table;
@@ -280,7 +278,6 @@ class TfrmMain : private TWorkbenchContext, public TReportHost {
   bool LoadingTable = false;  // a file is being loaded: not an edit
 
   void ShowDataFileInCaption();
-  void ReadPlacement(const TIniFile& ini);
 };
 
 // Where the settings live: "kv3converter.ini" beside the executable when that folder is

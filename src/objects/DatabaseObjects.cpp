@@ -1,10 +1,13 @@
-// Database connection, table and query objects: platform components, records, relinking after
-// the load, and document elements.
+// What the database objects of the three access layers share: the dataset and query bases, the
+// table and query templates over each layer's dataset base, the database base, and the
+// registration. Each layer's own classes are in DatabaseAdo.cpp, DatabaseIbx.cpp and
+// DatabaseDbx.cpp.
 #include "objects/DatabaseObjects.h"
 
 #include "base/Ascii.h"
 #include "base/DocumentText.h"
 #include "base/Errors.h"
+#include "base/TextLines.h"
 #include "legacy/ComponentPath.h"
 #include "legacy/Context.h"
 #include "legacy/Factory.h"
@@ -25,29 +28,6 @@ std::string TrimAscii(const std::string& text) {
   while (begin < end && blank(text[begin])) ++begin;
   while (end > begin && blank(text[end - 1])) --end;
   return text.substr(begin, end - begin);
-}
-
-// Every line followed by CR LF.
-std::string LinesText(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
-std::vector<std::string> TextLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      lines.push_back(line);
-      line.clear();
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line += text[i];
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
 }
 
 // A count read from a file must fit in the bytes left, at least minBytes per entry.
@@ -147,7 +127,8 @@ const TPropertyTable<TkvDatabaseDataset>& TkvDatabaseDataset::Properties() {
            },
            .Set =
                [](C& c, const TVariant& x) {
-                 auto* connection = dynamic_cast<TCustomConnection*>(ComponentAt(c.Context(), VarToStr(x)));
+                 auto* connection =
+                     dynamic_cast<TCustomConnection*>(ComponentAt(c.Context(), VarToStr(x)));
                  TDataSet& dataset = *c.PlatformDataset();
                  if (c.Family() == TDataAccessFamily::dfADO) dataset.Close();
                  // A connection of another layer cannot serve this dataset: no link.
@@ -456,6 +437,27 @@ void TkvTableOf<Base>::WriteTableAttributes(TDocumentStream& stream) const {
 }
 
 template <class Base>
+void TkvTableOf<Base>::ReadTableRest(TStream& stream) {
+  Table().IndexName = ReadLegacyString(stream);
+  Table().IndexFieldNames = ReadLegacyString(stream);
+  Table().MasterFields = ReadLegacyString(stream);
+  this->ReadReference(stream, "MasterSource");
+  this->ReadActive(stream);
+  this->ReadFieldList(stream);
+  this->ApplyActive();
+}
+
+template <class Base>
+void TkvTableOf<Base>::WriteTableRest(TStream& stream) {
+  WriteLegacyString(stream, Table().IndexName);
+  WriteLegacyString(stream, Table().IndexFieldNames);
+  WriteLegacyString(stream, Table().MasterFields);
+  WriteLegacyString(stream, VarToStr(this->QueryProperty("MasterSource")));
+  WriteBool8(stream, Table().Active());
+  this->WriteFieldList(stream);
+}
+
+template <class Base>
 void TkvTableOf<Base>::DocumentLosses(std::vector<std::string>& losses) const {
   Base::DocumentLosses(losses);
   const TCustomTable& table = Table();
@@ -475,127 +477,6 @@ template class TkvTableOf<TkvADODataset>;
 template class TkvTableOf<TkvIBXDataset>;
 template class TkvTableOf<TkvDBXDataset>;
 
-TkvADOTable::TkvADOTable(TConversionContext& context) : TViewClassOf(context) {
-  NamePrefix = "Table";
-  auto& table = CreateOwned<TADOTable>(Context().HostForm());
-  table.EnableBCD = false;
-  Adopt(table);
-}
-
-// ADO table payload:
-//   Database | Filter | IndexName | MasterFields | MasterSource | TableName (strings)
-//   u8 Active | [u8 EnableBCD: RecordMinor >= 2] | field list
-void TkvADOTable::LoadLegacy(TStream& stream) {
-  Fixups.Clear();
-  TkvView::LoadLegacy(stream);
-  ReadReference(stream, "DataBase");
-  SetFilter(ReadLegacyString(stream));
-  Table().IndexName = ReadLegacyString(stream);
-  Table().MasterFields = ReadLegacyString(stream);
-  ReadReference(stream, "MasterSource");
-  Table().TableName = ReadLegacyString(stream);
-  ReadActive(stream);
-  if (RecordMinor >= 2) static_cast<TADOTable&>(Table()).EnableBCD = ReadBool8(stream);
-  ReadFieldList(stream);
-  ApplyActive();
-}
-
-void TkvADOTable::SaveLegacy(TStream& stream) {
-  RecordMinor = 2;
-  TkvView::SaveLegacy(stream);
-  WriteLegacyString(stream, VarToStr(QueryProperty("Database")));
-  WriteLegacyString(stream, Table().Filter);
-  WriteLegacyString(stream, Table().IndexName);
-  WriteLegacyString(stream, Table().MasterFields);
-  WriteLegacyString(stream, VarToStr(QueryProperty("MasterSource")));
-  WriteLegacyString(stream, static_cast<TADOTable&>(Table()).CommandText());
-  WriteBool8(stream, Table().Active());
-  WriteBool8(stream, static_cast<TADOTable&>(Table()).EnableBCD);
-  WriteFieldList(stream);
-}
-
-void TkvADOTable::SaveToDocument(TDocumentStream& stream) {
-  TkvNonVisualControl::SaveToDocument(stream);
-  WriteDatasetAttributes(stream);
-  WriteTableAttributes(stream);
-}
-
-TkvIBXTable::TkvIBXTable(TConversionContext& context) : TViewClassOf(context) {
-  NamePrefix = "Table";
-  Adopt(CreateOwned<TIBTable>(Context().HostForm()));
-}
-
-// IBX table payload:
-//   Database | TableName | Filter | IndexName | IndexFieldNames | MasterFields | MasterSource
-//   u8 Active | field list
-void TkvIBXTable::LoadLegacy(TStream& stream) {
-  Fixups.Clear();
-  TkvView::LoadLegacy(stream);
-  ReadReference(stream, "DataBase");
-  Table().TableName = ReadLegacyString(stream);
-  SetFilter(ReadLegacyString(stream));
-  Table().IndexName = ReadLegacyString(stream);
-  Table().IndexFieldNames = ReadLegacyString(stream);
-  Table().MasterFields = ReadLegacyString(stream);
-  ReadReference(stream, "MasterSource");
-  ReadActive(stream);
-  ReadFieldList(stream);
-  ApplyActive();
-}
-
-void TkvIBXTable::SaveLegacy(TStream& stream) {
-  TkvView::SaveLegacy(stream);
-  WriteLegacyString(stream, VarToStr(QueryProperty("Database")));
-  WriteLegacyString(stream, Table().TableName);
-  WriteLegacyString(stream, Table().Filter);
-  WriteLegacyString(stream, Table().IndexName);
-  WriteLegacyString(stream, Table().IndexFieldNames);
-  WriteLegacyString(stream, Table().MasterFields);
-  WriteLegacyString(stream, VarToStr(QueryProperty("MasterSource")));
-  WriteBool8(stream, Table().Active());
-  WriteFieldList(stream);
-}
-
-void TkvIBXTable::SaveToDocument(TDocumentStream& stream) {
-  TkvNonVisualControl::SaveToDocument(stream);
-  WriteDatasetAttributes(stream);
-  WriteTableAttributes(stream);
-}
-
-TkvDBXTable::TkvDBXTable(TConversionContext& context) : TViewClassOf(context) {
-  NamePrefix = "Table";
-  Adopt(CreateOwned<TSQLTable>(Context().HostForm()));
-}
-
-// DBX table payload:
-//   Database | TableName | IndexName | IndexFieldNames | MasterFields | MasterSource
-//   u8 Active | field list
-void TkvDBXTable::LoadLegacy(TStream& stream) {
-  Fixups.Clear();
-  TkvView::LoadLegacy(stream);
-  ReadReference(stream, "DataBase");
-  Table().TableName = ReadLegacyString(stream);
-  Table().IndexName = ReadLegacyString(stream);
-  Table().IndexFieldNames = ReadLegacyString(stream);
-  Table().MasterFields = ReadLegacyString(stream);
-  ReadReference(stream, "MasterSource");
-  ReadActive(stream);
-  ReadFieldList(stream);
-  ApplyActive();
-}
-
-void TkvDBXTable::SaveLegacy(TStream& stream) {
-  TkvView::SaveLegacy(stream);
-  WriteLegacyString(stream, VarToStr(QueryProperty("Database")));
-  WriteLegacyString(stream, Table().TableName);
-  WriteLegacyString(stream, Table().IndexName);
-  WriteLegacyString(stream, Table().IndexFieldNames);
-  WriteLegacyString(stream, Table().MasterFields);
-  WriteLegacyString(stream, VarToStr(QueryProperty("MasterSource")));
-  WriteBool8(stream, Table().Active());
-  WriteFieldList(stream);
-}
-
 // ---- Queries ------------------------------------------------------------------------------------
 
 template <class Base>
@@ -613,8 +494,8 @@ const TPropertyTable<TkvQueryOf<Base>>& TkvQueryOf<Base>::Properties() {
                      const TVariant& x) { c.Query().SetDataSource(c.SourceAt(VarToStr(x))); }},
           {"Params"},
           {.Name = "SQL",
-           .Get = [](const C& c) -> TVariant { return LinesText(c.Query().SQL()); },
-           .Set = [](C& c, const TVariant& x) { c.Query().SetSQL(TextLines(VarToStr(x))); }},
+           .Get = [](const C& c) -> TVariant { return JoinLinesCrLf(c.Query().SQL()); },
+           .Set = [](C& c, const TVariant& x) { c.Query().SetSQL(SplitLines(VarToStr(x))); }},
           {.Name = "SQL.Count",
            .Get = [](const C& c) -> TVariant {
              return static_cast<std::int64_t>(c.Query().SQL().size());
@@ -685,89 +566,6 @@ template class TkvQueryOf<TkvADODataset>;
 template class TkvQueryOf<TkvIBXDataset>;
 template class TkvQueryOf<TkvDBXDataset>;
 
-TkvADOQuery::TkvADOQuery(TConversionContext& context) : TViewClassOf(context) {
-  auto& query = CreateOwned<TADOQuery>(Context().HostForm());
-  query.EnableBCD = false;
-  Adopt(query);
-}
-
-// ADO query payload:
-//   Database | Filter | DataSource (strings) | SQL (memo) | u8 Active
-//   [u8 EnableBCD: RecordMinor >= 2] | field list | parameter list
-void TkvADOQuery::LoadLegacy(TStream& stream) {
-  Fixups.Clear();
-  TkvView::LoadLegacy(stream);
-  ReadReference(stream, "DataBase");
-  SetFilter(ReadLegacyString(stream));
-  ReadReference(stream, "DataSource");
-  ReadQueryRest(stream, RecordMinor >= 2);
-}
-
-void TkvADOQuery::SaveLegacy(TStream& stream) {
-  RecordMinor = 2;
-  TkvView::SaveLegacy(stream);
-  WriteLegacyString(stream, VarToStr(QueryProperty("Database")));
-  WriteLegacyString(stream, Query().Filter);
-  WriteLegacyString(stream, VarToStr(QueryProperty("DataSource")));
-  WriteQueryRest(stream, true);
-}
-
-void TkvADOQuery::SaveToDocument(TDocumentStream& stream) {
-  TkvNonVisualControl::SaveToDocument(stream);
-  WriteDatasetAttributes(stream);
-  WriteTextAttribute(stream, "SQL.text", LinesText(Query().SQL()));
-}
-
-TkvIBXQuery::TkvIBXQuery(TConversionContext& context) : TViewClassOf(context) {
-  Adopt(CreateOwned<TIBQuery>(Context().HostForm()));
-}
-
-// IBX query payload: Database | Filter | DataSource | SQL | u8 Active | fields | parameters
-void TkvIBXQuery::LoadLegacy(TStream& stream) {
-  Fixups.Clear();
-  TkvView::LoadLegacy(stream);
-  ReadReference(stream, "DataBase");
-  SetFilter(ReadLegacyString(stream));
-  ReadReference(stream, "DataSource");
-  ReadQueryRest(stream, false);
-}
-
-void TkvIBXQuery::SaveLegacy(TStream& stream) {
-  TkvView::SaveLegacy(stream);
-  WriteLegacyString(stream, VarToStr(QueryProperty("Database")));
-  WriteLegacyString(stream, Query().Filter);
-  WriteLegacyString(stream, VarToStr(QueryProperty("DataSource")));
-  WriteQueryRest(stream, false);
-}
-
-void TkvIBXQuery::SaveToDocument(TDocumentStream& stream) {
-  TkvNonVisualControl::SaveToDocument(stream);
-  WriteDatasetAttributes(stream);
-  WriteTextAttribute(stream, "SQL.text", LinesText(Query().SQL()));
-}
-
-TkvDBXQuery::TkvDBXQuery(TConversionContext& context) : TViewClassOf(context) {
-  Adopt(CreateOwned<TSQLQuery>(Context().HostForm()));
-  // The element holds the common attributes and the position block only.
-  WritesParamBlock = false;
-}
-
-// DBX query payload: Database | DataSource | SQL | u8 Active | fields | parameters
-void TkvDBXQuery::LoadLegacy(TStream& stream) {
-  Fixups.Clear();
-  TkvView::LoadLegacy(stream);
-  ReadReference(stream, "DataBase");
-  ReadReference(stream, "DataSource");
-  ReadQueryRest(stream, false);
-}
-
-void TkvDBXQuery::SaveLegacy(TStream& stream) {
-  TkvView::SaveLegacy(stream);
-  WriteLegacyString(stream, VarToStr(QueryProperty("Database")));
-  WriteLegacyString(stream, VarToStr(QueryProperty("DataSource")));
-  WriteQueryRest(stream, false);
-}
-
 // ---- Databases ----------------------------------------------------------------------------------
 
 TkvDatabaseObject::TkvDatabaseObject(TConversionContext& context) : TPropertiesOf(context) {
@@ -816,175 +614,6 @@ void TkvDatabaseObject::DocumentLosses(std::vector<std::string>& losses) const {
     losses.push_back(
         "a database stored as connected could not be connected during conversion, so the rest "
         "of its record was not read");
-  }
-}
-
-TkvADODatabase::TkvADODatabase(TConversionContext& context) : TViewClassOf(context) {
-  Component = &CreateOwned<TADOConnection>(Context().HostForm());
-}
-
-const TPropertyTable<TkvADODatabase>& TkvADODatabase::Properties() {
-  using C = TkvADODatabase;
-  static const TPropertyTable<C> table{
-      TPropertyTable<C>::TAfterParent{},
-      {
-          {.Name = "DatabaseName",
-           .Get = [](const C& c) -> TVariant { return c.Connection().ConnectionString; },
-           .Set = [](C& c, const TVariant& x) { c.Connection().ConnectionString = VarToStr(x); }},
-      }};
-  return table;
-}
-
-// ADO database payload: connection string | u8 LoginPrompt | u8 Connected
-void TkvADODatabase::LoadLegacy(TStream& stream) {
-  ConnectFailed = false;
-  TkvView::LoadLegacy(stream);
-  Connection().ConnectionString = ReadLegacyString(stream);
-  Connection().LoginPrompt = ReadBool8(stream);
-  ReadConnected(stream);
-}
-
-void TkvADODatabase::SaveLegacy(TStream& stream) {
-  TkvView::SaveLegacy(stream);
-  WriteLegacyString(stream, Connection().ConnectionString);
-  WriteBool8(stream, Connection().LoginPrompt);
-  WriteBool8(stream, Connection().Connected());
-}
-
-void TkvADODatabase::SaveToDocument(TDocumentStream& stream) {
-  TkvNonVisualControl::SaveToDocument(stream);
-  WriteTextAttribute(stream, "DatabaseName", Connection().ConnectionString);
-  WriteLoginPrompt(stream);
-  WriteConnected(stream);
-}
-
-TkvIBXDatabase::TkvIBXDatabase(TConversionContext& context) : TViewClassOf(context) {
-  auto& database = CreateOwned<TIBDatabase>(Context().HostForm());
-  auto& transaction = CreateOwned<TIBTransaction>(Context().HostForm());
-  database.SetDefaultTransaction(&transaction);
-  Transaction = &transaction;
-  Component = &database;
-}
-
-TkvIBXDatabase::~TkvIBXDatabase() {
-  TComponent* transaction = Transaction.Get();
-  Transaction = nullptr;
-  FreeOwned(transaction);
-}
-
-const TPropertyTable<TkvIBXDatabase>& TkvIBXDatabase::Properties() {
-  using C = TkvIBXDatabase;
-  static const TPropertyTable<C> table{
-      TPropertyTable<C>::TAfterParent{},
-      {
-          {.Name = "DatabaseName",
-           .Get = [](const C& c) -> TVariant { return c.Connection().DatabaseName; },
-           .Set = [](C& c, const TVariant& x) { c.Connection().DatabaseName = VarToStr(x); }},
-          {.Name = "Params",
-           .Get = [](const C& c) -> TVariant { return LinesText(c.Connection().Params); },
-           .Set = [](C& c, const TVariant& x) { c.Connection().Params = TextLines(VarToStr(x)); }},
-          {.Name = "Params.Count",
-           .Get = [](const C& c) -> TVariant {
-             return static_cast<std::int64_t>(c.Connection().Params.size());
-           }},
-          {.Name = "SQLDialect",
-           .Get = [](const C& c) -> TVariant {
-             return static_cast<std::int64_t>(c.Connection().SQLDialect);
-           },
-           .Set = [](C& c, const TVariant& x) { c.Connection().SQLDialect = VarToInt32(x); }},
-      }};
-  return table;
-}
-
-// IBX database payload:
-//   DatabaseName | u8 LoginPrompt | [i32 SQLDialect: record version above 20] | Params (memo)
-//   u8 Connected
-void TkvIBXDatabase::LoadLegacy(TStream& stream) {
-  ConnectFailed = false;
-  TkvView::LoadLegacy(stream);
-  Connection().DatabaseName = ReadLegacyString(stream);
-  Connection().LoginPrompt = ReadBool8(stream);
-  if (RecordVersion() > 20) Connection().SQLDialect = ReadInt(stream);
-  ReadLegacyMemo(stream, Connection().Params);
-  ReadConnected(stream);
-}
-
-void TkvIBXDatabase::SaveLegacy(TStream& stream) {
-  RecordMinor = 1;
-  TkvView::SaveLegacy(stream);
-  WriteLegacyString(stream, Connection().DatabaseName);
-  WriteBool8(stream, Connection().LoginPrompt);
-  WriteInt(stream, Connection().SQLDialect);
-  WriteLegacyMemo(stream, Connection().Params);
-  WriteBool8(stream, Connection().Connected());
-}
-
-void TkvIBXDatabase::SaveToDocument(TDocumentStream& stream) {
-  TkvNonVisualControl::SaveToDocument(stream);
-  WriteTextAttribute(stream, "DatabaseName", Connection().DatabaseName);
-  WriteLoginPrompt(stream);
-  WriteTextAttribute(stream, "Params.text", LinesText(Connection().Params));
-  WriteConnected(stream);
-  WriteAttribute(stream, "SQLDialect", Connection().SQLDialect);
-}
-
-TkvDBXDatabase::TkvDBXDatabase(TConversionContext& context) : TViewClassOf(context) {
-  Component = &CreateOwned<TSQLConnection>(Context().HostForm());
-}
-
-const TPropertyTable<TkvDBXDatabase>& TkvDBXDatabase::Properties() {
-  using C = TkvDBXDatabase;
-  static const TPropertyTable<C> table{
-      TPropertyTable<C>::TAfterParent{},
-      {
-          {.Name = "ConnectionName",
-           .Get = [](const C& c) -> TVariant { return c.Connection().ConnectionName; },
-           .Set = [](C& c, const TVariant& x) { c.Connection().ConnectionName = VarToStr(x); }},
-          {.Name = "DriverName",
-           .Get = [](const C& c) -> TVariant { return c.Connection().DriverName; },
-           .Set = [](C& c, const TVariant& x) { c.Connection().DriverName = VarToStr(x); }},
-          {.Name = "Params",
-           .Get = [](const C& c) -> TVariant { return LinesText(c.Connection().Params); },
-           .Set = [](C& c, const TVariant& x) { c.Connection().Params = TextLines(VarToStr(x)); }},
-          {.Name = "Params.Count",
-           .Get = [](const C& c) -> TVariant {
-             return static_cast<std::int64_t>(c.Connection().Params.size());
-           }},
-      }};
-  return table;
-}
-
-// DBX database payload:
-//   ConnectionName | DriverName (applied only when not empty) | u8 LoginPrompt | Params (memo)
-//   u8 Connected
-void TkvDBXDatabase::LoadLegacy(TStream& stream) {
-  ConnectFailed = false;
-  TkvView::LoadLegacy(stream);
-  Connection().ConnectionName = ReadLegacyString(stream);
-  const std::string driver = ReadLegacyString(stream);
-  if (!driver.empty()) Connection().DriverName = driver;
-  Connection().LoginPrompt = ReadBool8(stream);
-  ReadLegacyMemo(stream, Connection().Params);
-  ReadConnected(stream);
-}
-
-void TkvDBXDatabase::SaveLegacy(TStream& stream) {
-  TkvView::SaveLegacy(stream);
-  WriteLegacyString(stream, Connection().ConnectionName);
-  WriteLegacyString(stream, Connection().DriverName);
-  WriteBool8(stream, Connection().LoginPrompt);
-  WriteLegacyMemo(stream, Connection().Params);
-  WriteBool8(stream, Connection().Connected());
-}
-
-void TkvDBXDatabase::DocumentLosses(std::vector<std::string>& losses) const {
-  TkvDatabaseObject::DocumentLosses(losses);
-  const TSQLConnection& connection = Connection();
-  if (!connection.ConnectionName.empty() || !connection.DriverName.empty() ||
-      !connection.Params.empty() || !connection.LoginPrompt) {
-    losses.push_back(
-        "its connection name, driver, parameters and login prompt are not carried into the "
-        "document");
   }
 }
 

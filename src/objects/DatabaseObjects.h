@@ -4,7 +4,8 @@
 // ("_" + name) through which report bands reach their records. An object reads its legacy record,
 // keeps the references it names in Fixups until every page is loaded, relinks them in AfterLoad,
 // and writes one element with its position block (and a query's parameter block) in Propdata.
-// The three families share their code here; they differ only in their payloads and elements.
+// The three families differ only in their payloads and elements: DatabaseObjects.cpp holds what
+// they share, DatabaseAdo.cpp, DatabaseIbx.cpp and DatabaseDbx.cpp each layer's own classes.
 #pragma once
 
 #include <cstdint>
@@ -132,6 +133,10 @@ class TkvTableOf : public TPropertiesOf<TkvTableOf<Base>, Base> {
  protected:
   // IndexName, TableName, and Master with MasterFields when a master is linked.
   void WriteTableAttributes(TDocumentStream& stream) const;
+  // The payload from IndexName on, as IBX and DBX store it: IndexName | IndexFieldNames |
+  // MasterFields | MasterSource | u8 Active | field list.
+  void ReadTableRest(TStream& stream);
+  void WriteTableRest(TStream& stream);
 };
 
 class TkvADOTable : public TViewClassOf<TkvADOTable, TkvTableOf<TkvADODataset>, "TkvADOTable"> {

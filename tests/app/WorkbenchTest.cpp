@@ -199,6 +199,33 @@ TEST_F(WorkbenchTest, RunResultsAreSavedAsJsonAndCsv) {
   EXPECT_EQ(reports["total"]["failed"], 1);
 }
 
+// Save Summary is offered once a report of the list has been converted, failed ones included. It
+// proposes "report-summary.html", writes one page naming every converted report, and shows an
+// error when the page cannot be written.
+TEST_F(WorkbenchTest, SummaryOfTheConvertedReportsIsSavedAsOnePage) {
+  std::filesystem::create_directories(Dir / "r");
+  std::filesystem::copy_file(std::filesystem::path(KV_EXAMPLES_DIR) / "reports/Inventory.kvf",
+                             Dir / "r/Inventory.kvf");
+  TfrmMain& f = Start();
+  f.AddFilesRep(Dir / "r/Inventory.kvf");
+  f.AddFilesRep(Dir.Write("r/Empty.kvf", ""));
+  EXPECT_FALSE(f.SaveSummaryEnabled());
+  f.btnConvertRepClick();
+  ASSERT_TRUE(f.SaveSummaryEnabled());
+  f.SaveSummaryClick();
+  EXPECT_EQ(Prompter.LastSave.FileName, "report-summary.html");
+  EXPECT_EQ(Prompter.LastSave.DefaultExt, "html");
+  Prompter.Saves = {Dir / "out/summary.html", Dir / "no/such/folder/summary.html"};
+  std::filesystem::create_directories(Dir / "out");
+  f.SaveSummaryClick();
+  const std::string html = Dir.Read("out/summary.html");
+  EXPECT_NE(html.find("Inventory.kvf"), std::string::npos);
+  EXPECT_NE(html.find("Empty.kvf"), std::string::npos);
+  EXPECT_TRUE(Prompter.Errors.empty());
+  f.SaveSummaryClick();
+  EXPECT_EQ(Prompter.Errors.size(), 1u);
+}
+
 // Undo Last Run takes the window's own last run, even when another run wrote a newer journal
 // since. A window without a run of its own (none yet, or its run changed nothing) asks which
 // journal to undo, in the journal folder with the newest preselected, and undoes the one chosen;
@@ -846,6 +873,27 @@ TEST_F(WorkbenchTest, WindowPlacementAndPageAreRemembered) {
   TfrmMain& bad = Start();
   EXPECT_FALSE(bad.Placement.Known);
   EXPECT_EQ(bad.ActivePage, TPage::tbsFiles);
+}
+
+// A code page the settings name that cannot be used is reported; the keys before it are taken,
+// the status bar, the placement and the page after it are not.
+TEST_F(WorkbenchTest, SettingsStopAtACodePageThatCannotBeUsed) {
+  for (const char* codePage : {"12x", "99999"}) {
+    Dir.Write("kv3converter.ini",
+              "[Settings]\r\nPath=/tree\r\nMask=*.kvf\r\nCodePage=" + std::string(codePage) +
+                  "\r\nWindowLeft=1\r\nWindowTop=2\r\nWindowWidth=30\r\nWindowHeight=40\r\n"
+                  "Page=2\r\n");
+    Prompter.Messages.clear();
+    TfrmMain& f = Start();
+    ASSERT_EQ(Prompter.Messages.size(), 1u) << codePage;
+    EXPECT_NE(Prompter.Messages[0].find(codePage), std::string::npos) << Prompter.Messages[0];
+    EXPECT_EQ(f.JvSearchFiles1.RootDirectory, "/tree");
+    EXPECT_EQ(f.JvSearchFiles1.FileMasks, std::vector<std::string>{"*.kvf"});
+    EXPECT_EQ(f.Context().CodePage, 1252);
+    EXPECT_EQ(f.StatusPanels[1], "") << codePage;
+    EXPECT_FALSE(f.Placement.Known);
+    EXPECT_EQ(f.ActivePage, TPage::tbsFiles);
+  }
 }
 
 TEST_F(WorkbenchTest, RemovingDroppingAndSelecting) {

@@ -7,8 +7,8 @@
 #include "app/gui/MainWindow.h"
 #include "app/gui/QtPrompter.h"
 #include "app/gui/QtText.h"
-#include "app/gui/QtTextMeasurer.h"
 #include "base/DocumentText.h"
+#include "qttext/QtTextMeasurer.h"
 #include "writer/Registration.h"
 
 int main(int argc, char** argv) {

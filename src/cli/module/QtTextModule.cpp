@@ -11,9 +11,9 @@
 #include <mutex>
 #include <type_traits>
 
-#include "app/gui/QtTextMetrics.h"
 #include "cli/TextModuleAbi.h"
 #include "qtdraw/PagePainter.h"
+#include "qttext/QtTextMetrics.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "app/gui/QtBarcodeCanvas.h"
 #include "objects/BarcodeEncoder.h"
+#include "qttext/QtBarcodeCanvas.h"
 
 namespace kv::gui {
 namespace {

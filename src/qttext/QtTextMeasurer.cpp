@@ -1,11 +1,11 @@
 // Label text measured in the window's own Qt application.
-#include "app/gui/QtTextMeasurer.h"
+#include "qttext/QtTextMeasurer.h"
 
 #include <QString>
 #include <string>
 
-#include "app/gui/QtTextMetrics.h"
 #include "base/CodePage.h"
+#include "qttext/QtTextMetrics.h"
 
 namespace kv::gui {
 

@@ -1,5 +1,5 @@
 // Text measured with Qt's font metrics, as a label shows it.
-#include "app/gui/QtTextMetrics.h"
+#include "qttext/QtTextMetrics.h"
 
 #include <QFont>
 #include <QFontMetrics>

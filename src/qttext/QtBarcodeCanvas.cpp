@@ -1,5 +1,5 @@
 // The barcode encoder's canvas on a QPainter.
-#include "app/gui/QtBarcodeCanvas.h"
+#include "qttext/QtBarcodeCanvas.h"
 
 #include <QBrush>
 #include <QColor>
