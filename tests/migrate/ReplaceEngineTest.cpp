@@ -153,12 +153,12 @@ TEST(SourceConverter, MatchesLineByLinePassesOnLongLines) {
     runs.push_back({std::string(static_cast<std::size_t>(length), 'a'),
                     std::string(static_cast<std::size_t>(length % 3 + 1), 'A') + "b"});
   std::vector<TPair> shared;  // find texts sharing their first four bytes, and a one-letter one
-  for (int k = 0; k < 30; ++k) shared.push_back({"TfrxR" + std::string(k % 7, 'e') + "port", "x"});
+  for (int k = 0; k < 30; ++k) shared.push_back({"TkvR" + std::string(k % 7, 'e') + "port", "x"});
   shared.push_back({"e", "EE"});
-  shared.push_back({"xE", "TfrxRport"});
+  shared.push_back({"xE", "TkvRport"});
   std::string identifiers;
   for (int i = 0; identifiers.size() < 20000; ++i)
-    identifiers += (i % 3 ? "TfrxReport" : "tfrxreeport") + std::to_string(i % 11) + "; ";
+    identifiers += (i % 3 ? "TkvReport" : "tkvreeport") + std::to_string(i % 11) + "; ";
 
   const struct {
     const char* What;
