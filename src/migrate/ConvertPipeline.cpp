@@ -131,6 +131,14 @@ void ReserveForLargest(std::size_t largest, TPairApplier& applier, std::string& 
   }
 }
 
+// A file that failed reports the error alone, with no count and no time, whichever way the run
+// goes and whenever it failed (also when its pairs were counted and it was refused after).
+// Called in a handler of the error.
+void NoteFailure(TFileResult& result) {
+  result = TFileResult{};
+  result.Error = std::current_exception();
+}
+
 // A file converted side by side, waiting to be written in its turn. One that is never written (the
 // run ended before its turn) is dropped with its temporary file.
 struct TConvertedFile {
@@ -224,9 +232,7 @@ void TSourceConverter::ConvertInTurn(const std::vector<std::string>& paths,
       const auto replacement = ConvertText(paths[i], Applier, FileLines.Text, result);
       if (replacement) Commit(paths[i], *replacement, result);
     } catch (...) {
-      // A failed file reports no count and no time.
-      result = TFileResult{};
-      result.Error = std::current_exception();
+      NoteFailure(result);
     }
     if (!onResult(i, result)) return;
   }
@@ -240,7 +246,7 @@ void TSourceConverter::ConvertSideBySide(const std::vector<std::string>& paths,
     try {
       converted.Replacement = ConvertText(paths[job], applier, text, converted.Result);
     } catch (...) {
-      converted.Result.Error = std::current_exception();
+      NoteFailure(converted.Result);
     }
   };
   // Every write happens here, on the calling thread, in list order.
@@ -249,7 +255,7 @@ void TSourceConverter::ConvertSideBySide(const std::vector<std::string>& paths,
       try {
         Commit(paths[index], *converted.Replacement, converted.Result);
       } catch (...) {
-        converted.Result.Error = std::current_exception();
+        NoteFailure(converted.Result);
       }
       converted.Replacement.reset();
     }
