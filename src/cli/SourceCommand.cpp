@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base/CodePage.h"
+#include "base/ErrorText.h"
 #include "base/Errors.h"
 #include "cli/Commands.h"
 #include "cli/Output.h"
@@ -188,16 +189,6 @@ struct TRunTotals {
   std::size_t Changed = 0;
   bool OutputLost = false;
 };
-
-std::string ErrorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
 
 // Shows one file's result as it is done (its line, JSON entry or diff; a failure on standard
 // error) and counts it; nothing of it is kept.
