@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "base/CodePage.h"
+#include "base/ErrorText.h"
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "legacy/Component.h"
@@ -480,16 +481,6 @@ struct TRunClock {
   std::size_t Finished = 0;
   std::chrono::steady_clock::time_point Started = std::chrono::steady_clock::now();
 };
-
-std::string ErrorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
 
 }  // namespace
 

@@ -113,49 +113,51 @@ bool ReadPlainDfm2TxtCall(int argc, char** argv, std::optional<int>& codePage,
   return command && !args.Paths.empty();
 }
 
-}  // namespace
-
-int main(int argc, char** systemArgv) {
-  // The arguments as UTF-8 on every system (file names outside the ANSI code page on Windows).
-  std::vector<std::string> arguments = kv::os::ProgramArguments(argc, systemArgv);
-  std::vector<char*> utf8Argv;
-  for (std::string& argument : arguments) utf8Argv.push_back(argument.data());
-  utf8Argv.push_back(nullptr);
-  char** const argv = utf8Argv.data();
-  // A pipe closed by its reader is a failed write, which each command notices; it never kills
-  // the program half-way through a run.
-  IgnoreClosedPipes();
-  // What the program prints is UTF-8 (file names, messages); the console shows it as such.
-  kv::os::UseUtf8Console();
-  {
-    // Forms convert alike in every locale, and the default code page is in place already (it is
-    // checked only when named), so this path sets up nothing but the messages' language.
-    std::optional<int> codePage;
-    TDfm2TxtArgs dfm;
-    if (ReadPlainDfm2TxtCall(argc, argv, codePage, dfm)) {
-#ifdef LC_MESSAGES  // C libraries without message catalogues (Windows') have none
-      std::setlocale(LC_MESSAGES, "");
-#endif
-      try {
-        if (codePage) {
-          kv::CheckCodePage(*codePage);
-          dfm.CodePage = *codePage;
-        }
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "kv3conv: %s\n", Printable(e.what()).c_str());
-        return ExitUsage;
-      }
-      return FinishOutput(RunDfm2Txt(dfm));
-    }
+// The program's arguments as UTF-8 on every system (file names outside the ANSI code page on
+// Windows), with an argv over them.
+struct TUtf8Arguments {
+  TUtf8Arguments(int argc, char** systemArgv)
+      : Arguments(kv::os::ProgramArguments(argc, systemArgv)) {
+    for (std::string& argument : Arguments) Argv.push_back(argument.data());
+    Argv.push_back(nullptr);
   }
-  const char decimalSeparator = SetLocales();
+  std::vector<std::string> Arguments;
+  std::vector<char*> Argv;
+};
 
-  CLI::App app{
-      "kv3conv: migrates projects built on the Kolvex 2.5 report library to Kolvex 3.\n"
-      "Source migration applies a find/replace table to Pascal files (keeping .BAK copies of\n"
-      "changed files); report converts legacy report files into new report documents; dfm2txt\n"
-      "turns a binary form file into its text form; inspect shows what a legacy report file "
-      "holds; preview draws pictures of its pages."};
+// A "dfm2txt" call with plain arguments runs without the whole command line (see
+// ReadPlainDfm2TxtCall); returns its exit code, or nothing for any other call.
+std::optional<int> RunPlainDfm2TxtCall(int argc, char** argv) {
+  // Forms convert alike in every locale, and the default code page is in place already (it is
+  // checked only when named), so this path sets up nothing but the messages' language.
+  std::optional<int> codePage;
+  TDfm2TxtArgs dfm;
+  if (!ReadPlainDfm2TxtCall(argc, argv, codePage, dfm)) return std::nullopt;
+#ifdef LC_MESSAGES  // C libraries without message catalogues (Windows') have none
+  std::setlocale(LC_MESSAGES, "");
+#endif
+  try {
+    if (codePage) {
+      kv::CheckCodePage(*codePage);
+      dfm.CodePage = *codePage;
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kv3conv: %s\n", Printable(e.what()).c_str());
+    return ExitUsage;
+  }
+  return FinishOutput(RunDfm2Txt(dfm));
+}
+
+constexpr const char* ProgramDescription =
+    "kv3conv: migrates projects built on the Kolvex 2.5 report library to Kolvex 3.\n"
+    "Source migration applies a find/replace table to Pascal files (keeping .BAK copies of\n"
+    "changed files); report converts legacy report files into new report documents; dfm2txt\n"
+    "turns a binary form file into its text form; inspect shows what a legacy report file "
+    "holds; preview draws pictures of its pages.";
+
+// The settings of the program as a whole: its version, how options look and are passed on, how
+// errors are shown.
+void SetUpProgram(CLI::App& app) {
   app.set_version_flag("--version", std::string("kv3conv ") + KV_VERSION);
   // Options start with "-" on every system: CLI11 would also take "/x" for an option on Windows,
   // and so refuse a path from the root of the drive ("/reports/Sales.kvf").
@@ -178,18 +180,28 @@ int main(int argc, char** systemArgv) {
     }
     return shown;
   });
-  int codePage = 1252;
-  app.add_option("--codepage", codePage,
-                 "Code page of texts in the files (1252; 932, 936, 949 and 950 are double-byte; "
-                 "65001 is UTF-8)")
-      ->capture_default_str();
+}
 
-  TSourceArgs source;
+// --password and --password-file, which exclude each other; severalReports words their help for
+// a command that reads many reports.
+void AddPasswordOptions(CLI::App* command, std::string& password, std::string& passwordFile,
+                        bool severalReports) {
+  auto* passwordOption = command->add_option(
+      "--password", password,
+      severalReports ? "Password of protected reports" : "Password of a protected report");
+  command
+      ->add_option("--password-file", passwordFile,
+                   severalReports ? "File whose first line is the reports' password"
+                                  : "File whose first line is the report's password")
+      ->excludes(passwordOption);
+}
+
+CLI::App* AddSourceCommand(CLI::App& app, TSourceArgs& source, CLI::Option*& maskOption) {
   auto* sourceCmd = app.add_subcommand(
       "source", "Apply the conversion table to Pascal files (*.pas, *.dfm, *.dpr, *.dpk)");
   sourceCmd->add_option("--table", source.Table, "Conversion table (.dat file)")
       ->capture_default_str();
-  auto* maskOption =
+  maskOption =
       sourceCmd
           ->add_option("--mask", source.Mask, "File masks for folders, separated by ';' or ','")
           ->capture_default_str();
@@ -209,8 +221,10 @@ int main(int argc, char** systemArgv) {
       ->capture_default_str();
   sourceCmd->add_option("PATH", source.Paths, "Files, or folders scanned to every level")
       ->required();
+  return sourceCmd;
+}
 
-  TUndoArgs undo;
+CLI::App* AddUndoCommand(CLI::App& app, TUndoArgs& undo) {
   auto* undoCmd = app.add_subcommand(
       "undo",
       "Put back the files of a source run from its journal (the last run's by default).\n"
@@ -222,8 +236,10 @@ int main(int argc, char** systemArgv) {
   undoCmd->add_option("JOURNAL", undo.Journal, "Journal of the run (default: the newest)");
   undoCmd->add_flag("--force", undo.Force, "Restore files that were changed after the run too");
   undoCmd->add_flag("--json", undo.Json, "Print the results as JSON");
+  return undoCmd;
+}
 
-  TDfm2TxtArgs dfm;
+CLI::App* AddDfm2TxtCommand(CLI::App& app, TDfm2TxtArgs& dfm) {
   auto* dfmCmd = app.add_subcommand(
       "dfm2txt",
       "Convert binary form files to their text form.\n"
@@ -237,18 +253,15 @@ int main(int argc, char** systemArgv) {
   dfmCmd->add_option("PATH", dfm.Paths, "Binary form files or folders; or IN and OUT")->required();
   dfmCmd->add_option("--out", dfm.OutFolder,
                      "Folder of the text forms (created when missing) instead of beside the forms");
+  return dfmCmd;
+}
 
-  TReportArgs report;
+CLI::App* AddReportCommand(CLI::App& app, TReportArgs& report) {
   auto* reportCmd = app.add_subcommand(
       "report", "Convert legacy report files (.kvf) into new report documents (.kv3) beside them");
   reportCmd->add_flag("--recursive", report.Recursive,
                       "Scan folders to every level (default: the folder and its subfolders)");
-  auto* reportPassword =
-      reportCmd->add_option("--password", report.Password, "Password of protected reports");
-  reportCmd
-      ->add_option("--password-file", report.PasswordFile,
-                   "File whose first line is the reports' password")
-      ->excludes(reportPassword);
+  AddPasswordOptions(reportCmd, report.Password, report.PasswordFile, /*severalReports=*/true);
   reportCmd->add_flag("--json", report.Json, "Print the results as JSON");
   reportCmd->add_option("--summary", report.Summary,
                         "Also write the run's summary as one HTML page (with page pictures)");
@@ -259,19 +272,18 @@ int main(int argc, char** systemArgv) {
       ->check(CLI::Range(1u, 64u));
   reportCmd->add_option("PATH", report.Paths, "Report files, or folders to scan for *.kvf")
       ->required();
+  return reportCmd;
+}
 
-  TInspectArgs inspect;
+CLI::App* AddInspectCommand(CLI::App& app, TInspectArgs& inspect) {
   auto* inspectCmd =
       app.add_subcommand("inspect", "Print the legacy report model of a .kvf file as JSON");
   inspectCmd->add_option("FILE", inspect.Input, "Legacy report file (.kvf)")->required();
-  auto* inspectPassword =
-      inspectCmd->add_option("--password", inspect.Password, "Password of a protected report");
-  inspectCmd
-      ->add_option("--password-file", inspect.PasswordFile,
-                   "File whose first line is the report's password")
-      ->excludes(inspectPassword);
+  AddPasswordOptions(inspectCmd, inspect.Password, inspect.PasswordFile, /*severalReports=*/false);
+  return inspectCmd;
+}
 
-  TPreviewArgs preview;
+CLI::App* AddPreviewCommand(CLI::App& app, TPreviewArgs& preview) {
   preview.BuiltWithModule = BuiltWithTextModule;
   auto* previewCmd = app.add_subcommand(
       "preview",
@@ -291,13 +303,44 @@ int main(int argc, char** systemArgv) {
   previewCmd->add_option("--dpi", preview.Dpi, "Resolution in dots per inch")
       ->check(CLI::Range(10, 1200))
       ->capture_default_str();
-  auto* previewPassword =
-      previewCmd->add_option("--password", preview.Password, "Password of a protected report");
-  previewCmd
-      ->add_option("--password-file", preview.PasswordFile,
-                   "File whose first line is the report's password")
-      ->excludes(previewPassword);
+  AddPasswordOptions(previewCmd, preview.Password, preview.PasswordFile, /*severalReports=*/false);
+  return previewCmd;
+}
 
+// Every command with the arguments it is given, and the options of the program as a whole.
+struct TCommandLine {
+  int CodePage = 1252;
+  TSourceArgs Source;
+  TUndoArgs Undo;
+  TDfm2TxtArgs Dfm;
+  TReportArgs Report;
+  TInspectArgs Inspect;
+  TPreviewArgs Preview;
+  CLI::Option* MaskOption = nullptr;
+  CLI::App* SourceCmd = nullptr;
+  CLI::App* UndoCmd = nullptr;
+  CLI::App* DfmCmd = nullptr;
+  CLI::App* ReportCmd = nullptr;
+  CLI::App* InspectCmd = nullptr;
+  CLI::App* PreviewCmd = nullptr;
+};
+
+void AddCommands(CLI::App& app, TCommandLine& line) {
+  app.add_option("--codepage", line.CodePage,
+                 "Code page of texts in the files (1252; 932, 936, 949 and 950 are double-byte; "
+                 "65001 is UTF-8)")
+      ->capture_default_str();
+  line.SourceCmd = AddSourceCommand(app, line.Source, line.MaskOption);
+  line.UndoCmd = AddUndoCommand(app, line.Undo);
+  line.DfmCmd = AddDfm2TxtCommand(app, line.Dfm);
+  line.ReportCmd = AddReportCommand(app, line.Report);
+  line.InspectCmd = AddInspectCommand(app, line.Inspect);
+  line.PreviewCmd = AddPreviewCommand(app, line.Preview);
+}
+
+// Reads the arguments; returns the exit code when the call ends here (help, version, a usage
+// error), or nothing.
+std::optional<int> ParseCommandLine(CLI::App& app, int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -310,25 +353,55 @@ int main(int argc, char** systemArgv) {
     app.exit(e);
     return FinishOutput(ExitUsage);
   }
+  return std::nullopt;
+}
 
+// Checks the code page and hands it, with the decimal separator, to every command: they are fixed
+// from here on. False (with the error shown) when the code page cannot be used.
+bool ShareProgramOptions(TCommandLine& line, char decimalSeparator) {
   try {
-    kv::CheckCodePage(codePage);
+    kv::CheckCodePage(line.CodePage);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kv3conv: %s\n", Printable(e.what()).c_str());
-    return ExitUsage;
+    return false;
   }
-  source.MaskGiven = maskOption->count() > 0;
-  // The code page and the decimal separator are fixed from here on for every command.
-  source.CodePage = dfm.CodePage = inspect.CodePage = report.CodePage = preview.CodePage =
-      codePage;
-  inspect.DecimalSeparator = report.DecimalSeparator = preview.DecimalSeparator = decimalSeparator;
+  line.Source.MaskGiven = line.MaskOption->count() > 0;
+  line.Source.CodePage = line.Dfm.CodePage = line.Inspect.CodePage = line.Report.CodePage =
+      line.Preview.CodePage = line.CodePage;
+  line.Inspect.DecimalSeparator = line.Report.DecimalSeparator = line.Preview.DecimalSeparator =
+      decimalSeparator;
+  return true;
+}
 
-  if (sourceCmd->parsed()) return FinishOutput(RunSource(source));
-  if (undoCmd->parsed()) return FinishOutput(RunUndo(undo));
-  if (dfmCmd->parsed()) return FinishOutput(RunDfm2Txt(dfm));
+int RunParsedCommand(const TCommandLine& line) {
+  if (line.SourceCmd->parsed()) return FinishOutput(RunSource(line.Source));
+  if (line.UndoCmd->parsed()) return FinishOutput(RunUndo(line.Undo));
+  if (line.DfmCmd->parsed()) return FinishOutput(RunDfm2Txt(line.Dfm));
   StartReportLibrary();
-  if (inspectCmd->parsed()) return FinishOutput(RunInspect(inspect));
-  if (reportCmd->parsed()) return FinishOutput(RunReport(report));
-  if (previewCmd->parsed()) return FinishOutput(RunPreview(preview));
+  if (line.InspectCmd->parsed()) return FinishOutput(RunInspect(line.Inspect));
+  if (line.ReportCmd->parsed()) return FinishOutput(RunReport(line.Report));
+  if (line.PreviewCmd->parsed()) return FinishOutput(RunPreview(line.Preview));
   return ExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** systemArgv) {
+  TUtf8Arguments arguments(argc, systemArgv);
+  char** const argv = arguments.Argv.data();
+  // A pipe closed by its reader is a failed write, which each command notices; it never kills
+  // the program half-way through a run.
+  IgnoreClosedPipes();
+  // What the program prints is UTF-8 (file names, messages); the console shows it as such.
+  kv::os::UseUtf8Console();
+  if (const std::optional<int> done = RunPlainDfm2TxtCall(argc, argv)) return *done;
+  const char decimalSeparator = SetLocales();
+
+  CLI::App app{ProgramDescription};
+  SetUpProgram(app);
+  TCommandLine line;
+  AddCommands(app, line);
+  if (const std::optional<int> done = ParseCommandLine(app, argc, argv)) return *done;
+  if (!ShareProgramOptions(line, decimalSeparator)) return ExitUsage;
+  return RunParsedCommand(line);
 }

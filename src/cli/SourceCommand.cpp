@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base/CodePage.h"
+#include "base/ErrorText.h"
 #include "base/Errors.h"
 #include "cli/Commands.h"
 #include "cli/Output.h"
@@ -116,58 +117,55 @@ void JsonClose(std::size_t files, std::int64_t replacements, std::int64_t micros
   WriteOut(out);
 }
 
-}  // namespace
-
-int RunSource(const TSourceArgs& args) {
+// Reads the conversion table's lines and warns of those that give no pair; returns nothing (with
+// the error shown) when the table cannot be read or gives no pair at all.
+std::optional<std::vector<std::string>> ReadTableLines(const std::string& table) {
   std::vector<std::string> lines;
   try {
-    lines = ReadConversionData(args.Table);
+    lines = ReadConversionData(table);
   } catch (const EConfigError& e) {
     std::fprintf(stderr, "kv3conv: %s\n", Printable(e.what()).c_str());
-    return ExitUsage;
+    return std::nullopt;
   } catch (const std::exception& e) {
     std::fprintf(stderr,
                  "kv3conv: the conversion table cannot be read: %s\n"
                  "Name the table file with --table FILE.\n",
                  Printable(e.what()).c_str());
-    return ExitUsage;
+    return std::nullopt;
   }
   // Lines that give no pair change nothing; say so, since they are most likely mistakes.
   const std::vector<TIgnoredLine> ignored = IgnoredLines(lines);
   for (const auto& line : ignored) {
-    std::fprintf(stderr, "kv3conv: %s:%zu: line ignored: %s\n", Printable(args.Table).c_str(),
+    std::fprintf(stderr, "kv3conv: %s:%zu: line ignored: %s\n", Printable(table).c_str(),
                  line.Number, line.Reason.c_str());
   }
   if (ignored.size() == lines.size()) {
     std::fprintf(stderr,
                  "kv3conv: The conversion table \"%s\" cannot be used: none of its lines is a "
                  "find=replace pair\n",
-                 Printable(args.Table).c_str());
-    return ExitUsage;
+                 Printable(table).c_str());
+    return std::nullopt;
   }
+  return lines;
+}
 
-  const std::vector<std::string> masks = SplitMaskOption(args.Mask);
-  if (masks.empty()) {
-    std::fprintf(stderr,
-                 "kv3conv: --mask names no file mask (separate masks with \";\" or \",\")\n");
-    return ExitUsage;
-  }
-
-  // The file list: files as given, folders scanned to every level with the mask list.
-  bool failedScan = false;
-  const std::vector<std::string> files =
-      CollectFiles(args.Paths, masks, {0, args.MaskGiven, true}, failedScan);
-
-  // A file named twice (twice in the list, by two paths, or found by two overlapping folders)
-  // is converted once.
+// How the converter runs. A file named twice (twice in the list, by two paths, or found by two
+// overlapping folders) is converted once; a diff shows what a run would change and writes
+// nothing.
+TConvertOptions ConvertOptionsOf(const TSourceArgs& args) {
   TConvertOptions options;
-  // A diff shows what a run would change and writes nothing.
-  const bool dryRun = args.DryRun || args.Diff;
-  options.DryRun = dryRun;
+  options.DryRun = args.DryRun || args.Diff;
   options.KeepTexts = args.Diff;
   options.ConvertRepeatsOnce = true;
-  // The diff goes to standard output with the file's bytes as they are, except on a terminal,
-  // where control bytes (other than tab) and bytes of no valid character are escaped.
+  // Under a double-byte code page (--codepage) matches keep to whole characters.
+  options.CodePage = args.CodePage;
+  options.Durable = args.Durable;
+  return options;
+}
+
+// The diff goes to standard output with the file's bytes as they are, except on a terminal,
+// where control bytes (other than tab) and bytes of no valid character are escaped.
+kv::TDiffStyle DiffStyleOf(const TSourceArgs& args) {
   kv::TDiffStyle diffStyle;
   if (args.Diff && !args.Json) {
     if (os::IsTerminal(os::TStandardStream::Output)) diffStyle.ShowText = PrintableLine;
@@ -179,108 +177,149 @@ int RunSource(const TSourceArgs& args) {
       diffStyle.Reset = "\x1b[0m";
     }
   }
-  // Under a double-byte code page (--codepage) matches keep to whole characters.
-  options.CodePage = args.CodePage;
-  options.Durable = args.Durable;
-  // Every file is announced in the run's journal before it changes, so that undo can put it back.
-  TRunJournal journal(args.Table);
-  std::optional<TStaleTemporaries> staleTemporaries;
-  if (!dryRun) {
-    options.Journal = &journal;
-    staleTemporaries.emplace(files);
-  }
-  CatchStopRequests();
-  TSourceConverter converter(PairsFromLines(lines), options);
-  std::size_t reported = 0;
-  std::int64_t totalReplacements = 0;
-  std::int64_t totalMicroseconds = 0;
-  std::size_t failed = 0;
-  std::size_t changed = 0;
-  bool outputLost = false;
-  if (args.Json) JsonOpen();
-  {
-    TProgressLine progress(files.size());
-    converter.ConvertFiles(files, [&](std::size_t i, const kv::TFileResult& done) {
-      TFileLine r;
-      r.Path = files[i];
-      r.Replacements = done.Replacements;
-      r.Microseconds = done.Microseconds;
-      progress.Clear();
-      if (done.Error) {
-        r.Failed = true;
-        try {
-          std::rethrow_exception(done.Error);
-        } catch (const std::exception& e) {
-          r.Error = e.what();
-        } catch (...) {
-          r.Error = "unknown error";
-        }
-        ++failed;
-        std::fprintf(stderr, "kv3conv: %s: %s\n", Printable(r.Path).c_str(),
-                     Printable(r.Error).c_str());
-      } else {
-        totalReplacements += r.Replacements;
-        totalMicroseconds += r.Microseconds;
-        if (r.Replacements > 0) ++changed;
-        if (args.Diff && r.Replacements > 0) {
-          std::string text = FileDiff(r.Path, done, diffStyle);
-          if (args.Json) {
-            r.HasDiff = true;
-            r.Diff = std::move(text);
-          } else {
-            WriteOut(text);
-          }
-        }
-      }
-      // Each file's line (or entry) is written as it is done, and nothing of it is kept.
-      if (args.Json) {
-        JsonEntry(r, reported == 0, args.Diff);
-      } else if (!args.Diff) {
-        // With a diff, standard output holds the diff alone.
-        std::printf("%8lld %12lld  %-6s  %s\n", static_cast<long long>(r.Replacements),
-                    static_cast<long long>(r.Microseconds), r.Failed ? "Failed" : "Done",
-                    Printable(r.Path).c_str());
-      }
-      ++reported;
-      // After a stop signal, or once nobody reads what the run prints (a closed pipe, a full
-      // disk), no further file is written; those converted meanwhile are dropped with their
-      // temporary files.
-      if (StopSignal.load(std::memory_order_relaxed) != 0) return false;
-      if (OutputLost()) {
-        outputLost = true;
-        return false;
-      }
-      if (i + 1 < files.size()) progress.Show(i + 1, files[i + 1]);
-      return true;
-    });
-  }
-  const int stopSignal = StopSignal.load(std::memory_order_relaxed);
-  const bool interrupted = stopSignal != 0 || outputLost;
-  if (staleTemporaries) staleTemporaries->Join();
-  journal.Finish(reported, changed, failed, interrupted);
+  return diffStyle;
+}
 
+// What a run has handed on so far.
+struct TRunTotals {
+  std::size_t Reported = 0;
+  std::int64_t Replacements = 0;
+  std::int64_t Microseconds = 0;
+  std::size_t Failed = 0;
+  std::size_t Changed = 0;
+  bool OutputLost = false;
+};
+
+// Shows one file's result as it is done (its line, JSON entry or diff; a failure on standard
+// error) and counts it; nothing of it is kept.
+void ShowFileResult(const TSourceArgs& args, const kv::TDiffStyle& diffStyle,
+                    const std::string& path, const kv::TFileResult& done, TRunTotals& totals) {
+  TFileLine r;
+  r.Path = path;
+  r.Replacements = done.Replacements;
+  r.Microseconds = done.Microseconds;
+  if (done.Error) {
+    r.Failed = true;
+    r.Error = ErrorText(done.Error);
+    ++totals.Failed;
+    std::fprintf(stderr, "kv3conv: %s: %s\n", Printable(r.Path).c_str(),
+                 Printable(r.Error).c_str());
+  } else {
+    totals.Replacements += r.Replacements;
+    totals.Microseconds += r.Microseconds;
+    if (r.Replacements > 0) ++totals.Changed;
+    if (args.Diff && r.Replacements > 0) {
+      std::string text = FileDiff(r.Path, done, diffStyle);
+      if (args.Json) {
+        r.HasDiff = true;
+        r.Diff = std::move(text);
+      } else {
+        WriteOut(text);
+      }
+    }
+  }
   if (args.Json) {
-    JsonClose(reported, totalReplacements, totalMicroseconds, failed, dryRun, interrupted,
-              journal.Path());
+    JsonEntry(r, totals.Reported == 0, args.Diff);
+  } else if (!args.Diff) {
+    // With a diff, standard output holds the diff alone.
+    std::printf("%8lld %12lld  %-6s  %s\n", static_cast<long long>(r.Replacements),
+                static_cast<long long>(r.Microseconds), r.Failed ? "Failed" : "Done",
+                Printable(r.Path).c_str());
+  }
+  ++totals.Reported;
+}
+
+// After a stop signal, or once nobody reads what the run prints (a closed pipe, a full disk), no
+// further file is written; those converted meanwhile are dropped with their temporary files.
+bool MayGoOn(TRunTotals& totals) {
+  if (StopSignal.load(std::memory_order_relaxed) != 0) return false;
+  if (OutputLost()) {
+    totals.OutputLost = true;
+    return false;
+  }
+  return true;
+}
+
+// Converts the files, showing each one's result in list order with the progress line between.
+TRunTotals ConvertListedFiles(const TSourceArgs& args, TSourceConverter& converter,
+                              const std::vector<std::string>& files) {
+  const kv::TDiffStyle diffStyle = DiffStyleOf(args);
+  TRunTotals totals;
+  if (args.Json) JsonOpen();
+  TProgressLine progress(files.size());
+  converter.ConvertFiles(files, [&](std::size_t i, const kv::TFileResult& done) {
+    progress.Clear();
+    ShowFileResult(args, diffStyle, files[i], done, totals);
+    if (!MayGoOn(totals)) return false;
+    if (i + 1 < files.size()) progress.Show(i + 1, files[i + 1]);
+    return true;
+  });
+  return totals;
+}
+
+// The run's totals, and on standard error whether it was cut short and where its journal is.
+void ShowRunEnd(const TSourceArgs& args, const TRunTotals& totals, std::size_t fileCount,
+                bool interrupted, const std::string& journalPath) {
+  const bool dryRun = args.DryRun || args.Diff;
+  if (args.Json) {
+    JsonClose(totals.Reported, totals.Replacements, totals.Microseconds, totals.Failed, dryRun,
+              interrupted, journalPath);
   } else {
     std::fflush(stdout);
     std::fprintf(args.Diff ? stderr : stdout,
                  "Total: %lld replacements in %zu files, %zu changed, %zu failed, %.2f secs%s\n",
-                 static_cast<long long>(totalReplacements), reported, changed, failed,
-                 static_cast<double>(static_cast<long double>(totalMicroseconds) / 1000000.0L),
+                 static_cast<long long>(totals.Replacements), totals.Reported, totals.Changed,
+                 totals.Failed,
+                 static_cast<double>(static_cast<long double>(totals.Microseconds) / 1000000.0L),
                  dryRun ? " (dry run: no file was written)" : "");
   }
   if (interrupted) {
-    std::fprintf(stderr, "kv3conv: %s: %zu of %zu files were not converted\n",
-                 outputLost ? "stopped, since the output could not be written" : "interrupted",
-                 files.size() - reported, files.size());
+    std::fprintf(
+        stderr, "kv3conv: %s: %zu of %zu files were not converted\n",
+        totals.OutputLost ? "stopped, since the output could not be written" : "interrupted",
+        fileCount - totals.Reported, fileCount);
   }
-  if (!journal.Path().empty() && !args.Json) {
+  if (!journalPath.empty() && !args.Json) {
     std::fprintf(stderr, "kv3conv: journal of this run (kv3conv undo puts its files back): %s\n",
-                 Printable(journal.Path()).c_str());
+                 Printable(journalPath).c_str());
   }
+}
+
+}  // namespace
+
+int RunSource(const TSourceArgs& args) {
+  const std::optional<std::vector<std::string>> lines = ReadTableLines(args.Table);
+  if (!lines) return ExitUsage;
+  const std::vector<std::string> masks = SplitMaskOption(args.Mask);
+  if (masks.empty()) {
+    std::fprintf(stderr,
+                 "kv3conv: --mask names no file mask (separate masks with \";\" or \",\")\n");
+    return ExitUsage;
+  }
+  // The file list: files as given, folders scanned to every level with the mask list.
+  bool failedScan = false;
+  const std::vector<std::string> files =
+      CollectFiles(args.Paths, masks, {0, args.MaskGiven, true}, failedScan);
+
+  TConvertOptions options = ConvertOptionsOf(args);
+  // Every file is announced in the run's journal before it changes, so that undo can put it back.
+  TRunJournal journal(args.Table);
+  std::optional<TStaleTemporaries> staleTemporaries;
+  if (!options.DryRun) {
+    options.Journal = &journal;
+    staleTemporaries.emplace(files);
+  }
+  CatchStopRequests();
+  TSourceConverter converter(PairsFromLines(*lines), options);
+  const TRunTotals totals = ConvertListedFiles(args, converter, files);
+
+  const int stopSignal = StopSignal.load(std::memory_order_relaxed);
+  const bool interrupted = stopSignal != 0 || totals.OutputLost;
+  if (staleTemporaries) staleTemporaries->Join();
+  journal.Finish(totals.Reported, totals.Changed, totals.Failed, interrupted);
+  ShowRunEnd(args, totals, files.size(), interrupted, journal.Path());
   if (stopSignal != 0) return 128 + stopSignal;
-  return failed > 0 || failedScan ? ExitFileFailed : ExitOk;
+  return totals.Failed > 0 || failedScan ? ExitFileFailed : ExitOk;
 }
 
 }  // namespace kv::cli

@@ -226,6 +226,14 @@ class TSourceConverter {
                                                 std::string& text, TFileResult& result) const;
   // Tunes the matcher on a sample of the files of a long run.
   void TuneFor(const std::vector<std::string>& paths);
+  using TOnResult = std::function<bool(std::size_t, const TFileResult&)>;
+  // The two ways of ConvertFiles: one file after another on the calling thread, or files read
+  // and converted on threads side by side and written in list order (a file waits for the file
+  // of startAfter, when set, to have been written; see TOrderedPoolSetup). largest: the size of
+  // the largest file.
+  void ConvertInTurn(const std::vector<std::string>& paths, const TOnResult& onResult);
+  void ConvertSideBySide(const std::vector<std::string>& paths, std::vector<std::size_t> startAfter,
+                         std::size_t largest, unsigned threads, const TOnResult& onResult);
   // Puts a changed file's new text in place, keeping the old one under a fresh backup name, and
   // notes each step in the journal when there is one.
   void Commit(const std::string& path, TFileReplacement& replacement, const TFileResult& result);

@@ -153,12 +153,12 @@ TEST(SourceConverter, MatchesLineByLinePassesOnLongLines) {
     runs.push_back({std::string(static_cast<std::size_t>(length), 'a'),
                     std::string(static_cast<std::size_t>(length % 3 + 1), 'A') + "b"});
   std::vector<TPair> shared;  // find texts sharing their first four bytes, and a one-letter one
-  for (int k = 0; k < 30; ++k) shared.push_back({"TfrxR" + std::string(k % 7, 'e') + "port", "x"});
+  for (int k = 0; k < 30; ++k) shared.push_back({"TkvR" + std::string(k % 7, 'e') + "port", "x"});
   shared.push_back({"e", "EE"});
-  shared.push_back({"xE", "TfrxRport"});
+  shared.push_back({"xE", "TkvRport"});
   std::string identifiers;
   for (int i = 0; identifiers.size() < 20000; ++i)
-    identifiers += (i % 3 ? "TfrxReport" : "tfrxreeport") + std::to_string(i % 11) + "; ";
+    identifiers += (i % 3 ? "TkvReport" : "tkvreeport") + std::to_string(i % 11) + "; ";
 
   const struct {
     const char* What;
@@ -439,7 +439,7 @@ TEST_F(ConvertFileTest, NewFileKeepsThePermissionsOfTheOld) {
 
 // Converting a list on several threads gives what converting it file by file gives: the same
 // counts, texts and backup names, a file listed twice converted again on its first result, a
-// failed file reported in its place.
+// failed file reported in its place with no count and no time.
 TEST(ConvertFiles, ParallelRunEqualsSequentialRun) {
   auto makeProject = [](const TTempDir& dir) {
     std::vector<std::string> paths;
@@ -451,6 +451,10 @@ TEST(ConvertFiles, ParallelRunEqualsSequentialRun) {
       if (i % 7 == 0) paths.push_back(paths[paths.size() - 2]);  // listed twice
       if (i % 11 == 0) paths.push_back(dir / ("Missing" + std::to_string(i) + ".pas"));
       if (i % 5 == 0) paths.push_back(dir.Write(name + ".dpr", "program P;\n"));
+      if (i % 13 == 0) {  // refused after its pairs were counted
+        paths.push_back(dir.Write(name + ".inc", "TkvReport\n"));
+        std::filesystem::permissions(paths.back(), std::filesystem::perms(0444));
+      }
     }
     return paths;
   };
@@ -464,7 +468,7 @@ TEST(ConvertFiles, ParallelRunEqualsSequentialRun) {
   auto record = [](std::vector<std::string>& log) {
     return [&log](std::size_t i, const TFileResult& r) {
       log.push_back(std::to_string(i) + ":" + std::to_string(r.Replacements) +
-                    (r.Error ? "!" : ""));
+                    (r.Error ? "!" + std::to_string(r.Microseconds) : ""));
       return true;
     };
   };
