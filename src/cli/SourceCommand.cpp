@@ -1,16 +1,19 @@
 // kv3conv source: the source migration of listed files and folders with one conversion table.
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <optional>
 #include <set>
+#include <string>
 #include <system_error>
 #include <thread>
 
 #include "base/CodePage.h"
 #include "base/ErrorText.h"
 #include "base/Errors.h"
+#include "base/Files.h"
 #include "cli/Commands.h"
 #include "cli/Output.h"
 #include "migrate/ConversionTable.h"
@@ -240,6 +243,26 @@ bool MayGoOn(TRunTotals& totals) {
   return true;
 }
 
+// A seam for the tests of stopping a run: with KV_TEST_HOLD_AFTER_FILES=N, the run holds once the
+// N-th file's result is shown (and flushed) until a stop is asked for or the file named by
+// KV_TEST_HOLD_UNTIL exists, for a minute at the most. A test's signal then reaches a run that is
+// certainly under way, however fast the machine converts.
+void HoldForTests(std::size_t shown) {
+  static const std::size_t holdAfter = [] {
+    const std::optional<std::string> value = os::Environment("KV_TEST_HOLD_AFTER_FILES");
+    return value && !value->empty() ? static_cast<std::size_t>(std::stoul(*value)) : 0;
+  }();
+  if (holdAfter == 0 || shown != holdAfter) return;
+  const std::string until = os::Environment("KV_TEST_HOLD_UNTIL").value_or("");
+  std::fflush(stdout);
+  std::fflush(stderr);
+  for (int waited = 0; waited < 60000; ++waited) {
+    if (StopSignal.load(std::memory_order_relaxed) != 0) return;
+    if (!until.empty() && FileExists(until)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 // Converts the files, showing each one's result in list order with the progress line between.
 TRunTotals ConvertListedFiles(const TSourceArgs& args, TSourceConverter& converter,
                               const std::vector<std::string>& files) {
@@ -250,6 +273,7 @@ TRunTotals ConvertListedFiles(const TSourceArgs& args, TSourceConverter& convert
   converter.ConvertFiles(files, [&](std::size_t i, const kv::TFileResult& done) {
     progress.Clear();
     ShowFileResult(args, diffStyle, files[i], done, totals);
+    HoldForTests(totals.Reported);
     if (!MayGoOn(totals)) return false;
     if (i + 1 < files.size()) progress.Show(i + 1, files[i + 1]);
     return true;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,10 +17,12 @@
 #include <thread>
 
 #include "base/Files.h"
+#include "support/Environment.h"
 #include "support/TempDir.h"
 
 namespace {
 
+using kv::test::TEnvironmentScope;
 using kv::test::TTempDir;
 namespace fs = std::filesystem;
 
@@ -218,8 +221,11 @@ TEST_P(KilledRunTest, KilledAtAnyInstantEveryFileStaysWholeAndUndoLeavesTheTreeA
 // SIGINT, SIGTERM and SIGHUP stop the run after the file in hand: the total of what was done is
 // printed, no temporary file is left, the journal says the run was interrupted and undo restores
 // it.
+// The run holds after its fifth file until the signal comes (a seam of kv3conv for these tests),
+// so that the signal always meets a run under way.
 TEST_F(InterruptTest, InterruptedRunStopsCleanlyWithItsExitCodeAndCanBeUndone) {
   MakeProject(600);
+  const TEnvironmentScope hold("KV_TEST_HOLD_AFTER_FILES", "5");
   for (const auto& [signal, exitCode] :
        {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}, std::pair{SIGHUP, 129}}) {
     SCOPED_TRACE(exitCode);
@@ -231,8 +237,11 @@ TEST_F(InterruptTest, InterruptedRunStopsCleanlyWithItsExitCodeAndCanBeUndone) {
     EXPECT_NE(out.find("Total: "), std::string::npos) << out;
     EXPECT_NE(err.find("kv3conv: interrupted: "), std::string::npos) << err;
     EXPECT_EQ(Leftovers(".kvtmp-"), std::vector<std::string>{});
+    // Five results were shown, and nothing was written after the fifth.
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 6) << out;
     const int converted = CheckWhole();
-    EXPECT_LT(converted, 540);
+    EXPECT_GE(converted, 1);
+    EXPECT_LE(converted, 5);
 
     // The journal ends with the totals of an interrupted run.
     const std::size_t at = err.find("journal of this run (kv3conv undo puts its files back): ");
@@ -248,12 +257,16 @@ TEST_F(InterruptTest, InterruptedRunStopsCleanlyWithItsExitCodeAndCanBeUndone) {
   }
 }
 
-// A run started under nohup goes on to its end when its terminal closes.
+// A run started under nohup goes on to its end when its terminal closes. It holds after its fifth
+// file until the hang-up was sent (an ignored signal is dropped as it is sent).
 TEST_F(InterruptTest, RunStartedWithHangUpIgnoredGoesOnAfterAHangUp) {
   MakeProject(600);
+  const TEnvironmentScope hold("KV_TEST_HOLD_AFTER_FILES", "5");
+  const TEnvironmentScope until("KV_TEST_HOLD_UNTIL", Dir / "hung-up");
   const pid_t pid = StartSource(/*ignoreHangUp=*/true);
   WaitForFirstResults();
   ::kill(pid, SIGHUP);
+  Dir.Write("hung-up", "");
   ASSERT_EQ(Wait(pid), 0) << Dir.Read("stderr");
   EXPECT_EQ(Dir.Read("stderr").find("interrupted"), std::string::npos) << Dir.Read("stderr");
   EXPECT_EQ(CheckWhole(), 540);

@@ -23,6 +23,20 @@ inline void UnsetEnvironment(const char* name) {
 #endif
 }
 
+// Sets a variable for the life of the scope, then removes it again.
+class TEnvironmentScope {
+ public:
+  TEnvironmentScope(const char* name, const std::string& value) : Name(name) {
+    SetEnvironment(name, value);
+  }
+  ~TEnvironmentScope() { UnsetEnvironment(Name); }
+  TEnvironmentScope(const TEnvironmentScope&) = delete;
+  TEnvironmentScope& operator=(const TEnvironmentScope&) = delete;
+
+ private:
+  const char* Name;
+};
+
 // The variables that name the user's state folder (journals) and settings folder on this system.
 #ifdef _WIN32
 constexpr const char* StateHomeVariable = "LOCALAPPDATA";

@@ -7,8 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <regex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -56,15 +60,27 @@ std::string WithoutClockDates(std::string document) {
   return std::regex_replace(document, dates, "");
 }
 
+// Converts every file (repeats times over) on a pool of threads. With sideBySide, no conversion
+// starts before a second host (a second worker) has joined in, or 10 s have passed, so that a
+// pool that quietly ran on one thread fails; sideBySide receives how many hosts converted.
 std::vector<TConverted> ConvertAll(const std::vector<std::string>& files, unsigned threads,
-                                   std::size_t repeats = 1) {
+                                   std::size_t repeats = 1, std::size_t* sideBySide = nullptr) {
   const std::size_t count = files.size() * repeats;
   std::vector<TConverted> results;
   TReportPoolOptions options;
   options.Threads = threads;
+  std::mutex mutex;
+  std::condition_variable joined;
+  std::set<const TReportHost*> hosts;
   ConvertReportsInOrder(
       count, options,
       [&](TReportHost& host, std::size_t i) {
+        if (sideBySide != nullptr) {
+          std::unique_lock lock(mutex);
+          hosts.insert(&host);
+          joined.notify_all();
+          joined.wait_for(lock, std::chrono::seconds(10), [&] { return hosts.size() >= 2; });
+        }
         test::TRecordingPrompter prompter;
         prompter.Password = "kolvex";
         return ConvertReportFile(host, files[i % files.size()], prompter,
@@ -77,6 +93,7 @@ std::vector<TConverted> ConvertAll(const std::vector<std::string>& files, unsign
         results.push_back(std::move(converted));
         return true;
       });
+  if (sideBySide != nullptr) *sideBySide = hosts.size();
   return results;
 }
 
@@ -93,7 +110,9 @@ TEST(ReportPool, ThreadsWriteTheSameDocumentsAsOneThread) {
   const std::vector<std::string> alone = CopyAllReports(one.Path());
   const std::vector<std::string> side = CopyAllReports(many.Path());
   const std::vector<TConverted> a = ConvertAll(alone, 1);
-  const std::vector<TConverted> b = ConvertAll(side, 4);
+  std::size_t hosts = 0;
+  const std::vector<TConverted> b = ConvertAll(side, 4, 1, &hosts);
+  EXPECT_GE(hosts, 2u) << "the pool converted on one thread only";
   ASSERT_EQ(a.size(), alone.size());
   ASSERT_EQ(b.size(), side.size());
   std::size_t written = 0;
