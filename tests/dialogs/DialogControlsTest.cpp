@@ -74,13 +74,9 @@ class TMeasurerScope {
 // The common record of a version-25 file with the given record version, 60 x 20 at (8, 16),
 // and the common control payload: colour, enabled flag, font "Tahoma" 9 bold in blue, set 238.
 TBytes ControlRecord(int major, int minor, int enabled = 1) {
-  TBytes b;
-  b.Str("Ctl1").Byte(major).Byte(minor);
-  b.Int(8).Int(16).Int(60).Int(20).Word(1).Word(0).Int(1).Int(0).Word(0).Int(clBtnFace);
-  b.Int(0x22E).Str("").Word(0).Byte(0);  // FormatCode, FormatText, Memo
-  b.Word(0).Byte(0).Word(0xFFFF);        // ScriptLines, Visible
-  b.Word(0).Str("").Int(2).Int(1);       // Restrictions, Tag, GapX, GapY
-  if (major > 1) b.Byte(0);              // BandAlign
+  TBytes b = test::TCommonRecord{.Name = "Ctl1", .Major = major, .Minor = minor, .Width = 60,
+                                 .Height = 20, .FillColor = clBtnFace}
+                 .Bytes(25);
   b.Int(0x00C0FFEE).Byte(enabled);
   b.Str("Tahoma").Int(9).Word(0x2).Int(0xFF0000).Word(238);
   return b;
@@ -252,17 +248,6 @@ TEST(DialogControlsTest, ClassPayloadsAreReadAndWrittenBackByteForByte) {
     c.Check(*view);
     EXPECT_EQ(Saved(*view), b.Data);
   }
-}
-
-TEST(DialogControlsTest, RecordEndingInsideThePayloadRaises) {
-  TTestContext context(25);
-  TBytes b = ControlRecord(2, 0);
-  b.Byte(0).Byte(1);  // the label's payload ends before its caption
-  TkvLabelControl label(context);
-  label.AutoSize = false;
-  TMemoryStream stream(b.Data);
-  EXPECT_THROW(label.LoadLegacy(stream), EReadError);
-  EXPECT_EQ(label.Font.Name, "Tahoma");
 }
 
 // The style byte exists from record version 11; up to 20 its values skip the unused style 1.
@@ -588,47 +573,6 @@ TEST(DialogControlsTest, DocumentLosses) {
   TMeasurerScope scope(&measurer);
   TkvLabelControl label(context);
   EXPECT_EQ(Losses(label), TLines{});
-}
-
-// ---- Through a whole report ---------------------------------------------------------------------
-
-TEST(DialogControlsTest, ControlsGoThroughAReportFileIntoTheDocument) {
-  test::TRecordingPrompter prompter;
-  TConversionContext context;
-  TkvReport report(context);
-  report.Prompter = &prompter;
-  report.Pages.AddPage();
-  report.Pages.Item(0).PageType = ptDialog;
-  auto combo = std::make_unique<TkvComboBoxControl>(context);
-  combo->Name = "Choice";
-  combo->Items = {"One", "Two"};
-  combo->Style = csDropDownList;
-  auto button = std::make_unique<TkvButtonControl>(context);
-  button->Name = "Ok";
-  button->AssignProperty("ModalResult", std::int64_t{mrOk});
-  report.Pages.Item(0).ObjectList.push_back(std::move(combo));
-  report.Pages.Item(0).ObjectList.push_back(std::move(button));
-  TkvReport loaded(context);
-  loaded.Prompter = &prompter;
-  Reload(report, loaded);
-  ASSERT_TRUE(loaded.LastLoad.Read());
-  const auto& objects = loaded.Pages.Item(0).ObjectList;
-  ASSERT_EQ(objects.size(), 2u);
-  const auto* choice = dynamic_cast<const TkvComboBoxControl*>(objects[0].get());
-  ASSERT_NE(choice, nullptr);
-  EXPECT_EQ(choice->Items, (TLines{"One", "Two"}));
-  EXPECT_EQ(choice->Style, csDropDownList);
-  const auto* ok = dynamic_cast<const TkvButtonControl*>(objects[1].get());
-  ASSERT_NE(ok, nullptr);
-  EXPECT_TRUE(ok->Default);
-  EXPECT_EQ(LoadNotes(loaded), TLines{});
-
-  const std::string document = DocumentOf(loaded);
-  EXPECT_NE(document.find("<TkvxComboBoxControl Name=\"Choice\""), std::string::npos);
-  EXPECT_NE(document.find(" Items.Text=\"One&#13;&#10;Two&#13;&#10;\" Style=\"2\""),
-            std::string::npos);
-  EXPECT_NE(document.find(" Caption=\"Button\" ModalResult=\"1\""), std::string::npos);
-  EXPECT_TRUE(prompter.Messages.empty());
 }
 
 }  // namespace

@@ -50,28 +50,9 @@ using test::TRecordingPrompter;
 
 using test::TBytes;
 
-// A page record without the layout mark, with the fields present in every version.
-TBytes& PageRecord(TBytes& b, int version, int size = 9) {
-  b.Byte(255).Int(size).Int(2100).Int(2970).Int(10).Int(20).Int(30).Int(40).Byte(0);
-  if (version < 23) b.Raw(std::string(6, '\x7F'));
-  if (version >= 24) b.Int(-1);
-  b.Word(0).Word(0xFFFF).Int(2).Int(5);
-  if (version >= 24) {
-    b.Byte(0).Str("").Byte(3).Str("Form").Int(0).Int(0).Int(0).Int(0).Int(0).Byte(0);
-  }
-  return b;
-}
-
-// An object record with its end offset (versions 24 and 25); cls is written for an add-in (10).
-TBytes& ObjectRecord(TBytes& b, int type, const std::string& cls, int page,
-                     const std::string& payload) {
-  const std::size_t start = b.Data.size();
-  b.Byte(type);
-  if (type == 10) b.Str(cls);
-  b.Byte(page);
-  const std::size_t end = start + 1 + (type == 10 ? cls.size() + 3 : 0) + 1 + 4 + payload.size();
-  return b.Int(static_cast<std::int32_t>(end)).Raw(payload);
-}
+using test::ObjectRecord;
+using test::PageRecord;
+using test::ReportHeader25;
 
 class ReportTest : public ::testing::Test {
  protected:
@@ -194,7 +175,7 @@ TEST_F(ReportTest, DefaultNameTakesTheFirstFreeNumber) {
 
 TEST_F(ReportTest, DialogPageFieldsAreMappedOnLoading) {
   TBytes b;
-  b.Byte(25).Word(0).Word(0).Str("\x01");
+  ReportHeader25(b);
   b.Byte(255).Int(-1).Int(9).Int(0).Int(0).Int(0).Int(0).Int(0).Int(0).Byte(1).Int(-1);
   b.Word(0).Word(0).Int(0).Int(0);
   b.Byte(1).Str("Dialog1").Byte(0).Str("Ask").Int(0xFF00000F).Int(1).Int(2).Int(3).Int(4).Byte(1);
@@ -378,7 +359,7 @@ TEST_F(ReportTest, VersionRules) {
 
 TEST_F(ReportTest, DamagedFilesEndWithOneEmptyPage) {
   TBytes b;
-  b.Byte(25).Word(0).Word(0).Str("\x01");
+  ReportHeader25(b);
   PageRecord(b, 25);
   PageRecord(b, 25);
   b.Byte(17);
@@ -390,7 +371,7 @@ TEST_F(ReportTest, DamagedFilesEndWithOneEmptyPage) {
 
 TEST_F(ReportTest, ObjectRecordsAreSkippedByTheirEndOffsets) {
   TBytes b;
-  b.Byte(25).Word(0).Word(0).Str("\x01");
+  ReportHeader25(b);
   PageRecord(b, 25);
   auto record = [&](int type, const std::string& cls, int page, const std::string& payload) {
     ObjectRecord(b, type, cls, page, payload);
@@ -416,7 +397,7 @@ TEST_F(ReportTest, ObjectRecordsAreSkippedByTheirEndOffsets) {
 
 TEST_F(ReportTest, MissingClassesAreNamedOncePerObject) {
   TBytes b;
-  b.Byte(25).Word(0).Word(0).Str("\x01");
+  ReportHeader25(b);
   PageRecord(b, 25);
   for (const std::string cls : {"TkvGone", "TkvNope", "TkvTestView", "TkvNope"}) {
     const std::size_t start = b.Data.size();
@@ -557,7 +538,7 @@ TEST_F(ReportTest, HostileFilesLoadWithoutHarm) {
   }
   // End offsets that point back into the record or before it.
   TBytes b;
-  b.Byte(25).Word(0).Word(0).Str("\x01");
+  ReportHeader25(b);
   PageRecord(b, 25);
   const auto start = static_cast<std::int32_t>(b.Data.size());
   b.Byte(10).Str("TkvNope").Byte(0).Int(start).Byte(252);
@@ -653,7 +634,7 @@ TEST_F(ReportTest, ALoadLeavesNoPageCurrent) {
   TkvPage& elsewhere = other.Pages.AddPage();
   auto file = [](std::int32_t left, bool complete) {
     TBytes b;
-    b.Byte(25).Word(0).Word(0).Str("\x01");
+    ReportHeader25(b);
     PageRecord(b, 25);
     PageRecord(b, 25);
     ObjectRecord(b, 10, "TkvTestView", 1, TBytes().Int(left).Data);
@@ -696,7 +677,7 @@ TEST_F(ReportTest, ALoadLeavesNoPageCurrent) {
 TEST_F(ReportTest, ErrorsThatAreNoFaultOfTheFileReachTheCaller) {
   auto file = [](std::int32_t left) {
     TBytes b;
-    b.Byte(25).Word(0).Word(0).Str("\x01");
+    ReportHeader25(b);
     PageRecord(b, 25);
     ObjectRecord(b, 10, "TkvTestView", 0, TBytes().Int(left).Data);
     ObjectRecord(b, 10, "TkvTestView", 0, TBytes().Int(3).Data);

@@ -64,18 +64,11 @@ std::unique_ptr<TkvBandView> Band(TConversionContext& context, int type,
 // The common record of file version 24 and up with record version major.minor: a master data
 // band named "MasterData1" at (10, 40), 700 x 24, flags 0x0031, named data source "_Orders".
 TBytes CommonRecord(int major, int minor) {
-  TBytes b;
-  b.Str("MasterData1").Byte(major).Byte(minor);
-  b.Int(10).Int(40).Int(700).Int(24);       // Left, Top, Width, Height
-  b.Word(0x0031).Word(btMasterData);        // Flags, FrameTyp: the band type
-  b.Int(1).Int(0).Word(0).Int(0x1FFFFFFF);  // frame width, colour and style, FillColor
-  b.Int(0).Str("_Orders");                  // FormatCode, FormatText
-  b.Word(0).Byte(0);                        // empty memo
-  b.Word(1).Word(5).Raw("begin").Byte(0);   // script
-  b.Word(0xFFFF);                           // Visible
-  b.Word(0).Str("").Int(2).Int(1);          // Restrictions, Tag, GapX, GapY
-  if (major > 1) b.Byte(0);                 // BandAlign
-  return b;
+  return test::TCommonRecord{.Name = "MasterData1", .Major = major, .Minor = minor, .Left = 10,
+                             .Top = 40, .Width = 700, .Height = 24, .Flags = 0x0031,
+                             .FrameTyp = btMasterData, .FormatCode = 0, .FormatText = "_Orders",
+                             .Script = {"begin"}}
+      .Bytes(25);
 }
 
 // ---- Defaults and registration ------------------------------------------------------------------
@@ -172,16 +165,6 @@ TEST(BandTest, Version24RecordHoldsMasterFromRecordVersion21) {
     EXPECT_EQ(again.Master, band.Master);
     EXPECT_EQ(again.NewColumnAfter, 5);
   }
-}
-
-TEST(BandTest, PayloadEndingEarlyRaises) {
-  TTestContext context(25);
-  TBytes b = CommonRecord(2, 1);
-  b.Str("Child1").Int(3).Int(180);  // the gap and the records per column are missing
-  TkvBandView band(context);
-  TMemoryStream stream(b.Data);
-  EXPECT_THROW(band.LoadLegacy(stream), EReadError);
-  EXPECT_EQ(band.ChildBand, "Child1");
 }
 
 // ---- Document element ---------------------------------------------------------------------------

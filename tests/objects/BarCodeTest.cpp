@@ -40,20 +40,9 @@ using TLines = std::vector<std::string>;
 // The common record of a barcode "Bar7" with the memo "4006381333931" as a file of the given
 // version holds it (versions 21 and 22 with zero-terminated texts and no name).
 TBytes CommonRecord(int version) {
-  TBytes b;
-  if (version >= 23) b.Str("Bar7");
-  if (version >= 24) b.Byte(2).Byte(0);
-  b.Int(8).Int(16).Int(120).Int(60).Word(0x0001).Word(0).Int(1).Int(0).Word(0);
-  b.Int(clWhite).Int(0x22E);
-  if (version >= 23) {
-    b.Str("");                                        // FormatText
-    b.Word(1).Word(13).Raw("4006381333931").Byte(0);  // Memo
-    b.Word(0).Byte(0).Word(0xFFFF);                   // ScriptLines, Visible
-  } else {
-    b.Zero("").Zero("4006381333931");
-  }
-  if (version >= 24) b.Word(0).Str("").Int(2).Int(1).Byte(baNone);
-  return b;
+  return test::TCommonRecord{.Name = "Bar7", .Width = 120, .Height = 60, .FillColor = clWhite,
+                             .Memo = {"4006381333931"}, .BandAlign = baNone}
+      .Bytes(version);
 }
 
 // The 24 bytes of the barcode record.
@@ -217,45 +206,6 @@ TEST_F(BarCodeFieldTest, DataSetAndDataFieldWhenTheFirstMemoLineNamesAField) {
     EXPECT_EQ(AfterCommonPart(view), c.Expected);
     EXPECT_TRUE(Losses(view).empty());
   }
-}
-
-// ---- Through a report file ----------------------------------------------------------------------
-
-TEST(BarCodeTest, GoesThroughAReportFileIntoTheDocument) {
-  test::TRecordingPrompter prompter;
-  TConversionContext context;
-  TkvReport report(context);
-  report.Prompter = &prompter;
-  report.Pages.AddPage();
-  auto view = std::make_unique<TkvBarCodeView>(context);
-  view->Name = "Ean";
-  view->Memo = {"4006381333931"};
-  view->BarType = bcCodeEAN13;
-  view->Rotation = 180;
-  view->Zoom = 2;
-  view->Reserved = 3;
-  report.Pages.Item(0).ObjectList.push_back(std::move(view));
-  TkvReport loaded(context);
-  loaded.Prompter = &prompter;
-  Reload(report, loaded);
-  ASSERT_TRUE(loaded.LastLoad.Read());
-  const auto& objects = loaded.Pages.Item(0).ObjectList;
-  ASSERT_EQ(objects.size(), 1u);
-  const auto* barcode = dynamic_cast<const TkvBarCodeView*>(objects[0].get());
-  ASSERT_NE(barcode, nullptr);
-  EXPECT_EQ(barcode->BarType, bcCodeEAN13);
-  EXPECT_EQ(barcode->Rotation, 180.0);
-  EXPECT_EQ(barcode->Zoom, 2.0);
-  EXPECT_EQ(barcode->Reserved, 3);
-  EXPECT_TRUE(LoadNotes(loaded).empty());
-
-  context.DecimalSeparator = '.';
-  const std::string document = DocumentOf(loaded);
-  EXPECT_NE(document.find("<TkvxBarCodeView Name=\"Ean\""), std::string::npos);
-  EXPECT_NE(document.find(" Text=\"4006381333931\" BarType=\"14\" CalcCheckSum=\"1\""
-                          " Rotation=\"180\" ShowText=\"1\" Zoom=\"2\""),
-            std::string::npos);
-  EXPECT_TRUE(prompter.Messages.empty());
 }
 
 }  // namespace

@@ -38,12 +38,7 @@ using TLines = std::vector<std::string>;
 
 // The common record of a version-25 file with the given name and flags, an empty memo.
 TBytes CommonRecord(const std::string& name, int flags) {
-  TBytes b;
-  b.Str(name).Byte(2).Byte(0);
-  b.Int(8).Int(16).Int(100).Int(40).Word(flags).Word(0).Int(1).Int(0).Word(0);
-  b.Int(0x1FFFFFFF).Int(0x22E).Str("").Word(0).Byte(0).Word(0).Byte(0).Word(0xFFFF);
-  b.Word(0).Str("").Int(2).Int(1).Byte(baNone);
-  return b;
+  return test::TCommonRecord{.Name = name, .Flags = flags, .BandAlign = baNone}.Bytes(25);
 }
 
 // 48 option bytes: bar chart, no 3D, single series, legend, axes, no marks, one colour, marks

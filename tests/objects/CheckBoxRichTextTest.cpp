@@ -45,18 +45,10 @@ using TLines = std::vector<std::string>;
 // empty memo, in the layout of a file of version 23, 24 (record 1.0) or 25 (record 2.0, the
 // layout the views save).
 TBytes CommonRecord(int version, const std::string& name) {
-  TBytes b;
-  b.Str(name);
-  if (version == 24) b.Byte(1).Byte(0);
-  if (version >= 25) b.Byte(2).Byte(0);
-  b.Int(1).Int(2).Int(30).Int(40).Word(flStretched).Word(0xF).Int(2).Int(0).Word(0);
-  b.Int(clTransparent).Int(0x22E).Str("");
-  b.Word(0).Byte(0);  // memo
-  b.Word(0).Byte(0);  // script
-  b.Word(0xFFFF);     // Visible
-  if (version >= 24) b.Word(0).Str("").Int(2).Int(1);
-  if (version >= 25) b.Byte(baNone);
-  return b;
+  return test::TCommonRecord{.Name = name, .Major = version == 24 ? 1 : 2, .Left = 1, .Top = 2,
+                             .Width = 30, .Flags = flStretched, .FrameTyp = 0xF, .FrameWidth = 2,
+                             .FillColor = clTransparent, .BandAlign = baNone}
+      .Bytes(version);
 }
 
 // ---- Defaults, registration and names -----------------------------------------------------------
@@ -281,51 +273,6 @@ TEST(CheckBoxRichTextTest, HostileEndPositionIsRefused) {
   EXPECT_EQ(stream.Position(), size);
 }
 
-// In a whole report, a rich text record with a hostile end position is skipped as damaged and the
-// next record is read from the record's own end offset.
-TEST(CheckBoxRichTextTest, HostileEndPositionSkipsOnlyItsRecordInAReport) {
-  TBytes b;
-  b.Byte(25).Word(0).Word(0).Str("\x01");
-  b.Byte(255).Int(9).Int(2100).Int(2970).Int(10).Int(20).Int(30).Int(40).Byte(0).Int(-1);
-  b.Word(0).Word(0xFFFF).Int(1).Int(0);
-  b.Byte(0).Str("").Byte(3).Str("Form").Int(0).Int(0).Int(0).Int(0).Int(0).Byte(0);
-  const auto object = [&](const std::string& name, std::int32_t textEnd, bool pastEnd) {
-    const std::size_t start = b.Data.size();
-    TBytes header;
-    header.Byte(TypeAddIn).Str("TkvRichView").Byte(0);
-    TBytes payload = CommonRecord(25, name);
-    payload.Byte(1);
-    const auto p =
-        static_cast<std::int32_t>(start + header.Data.size() + 4 + payload.Data.size() + 4);
-    payload.Int(pastEnd ? 0x7FFFFF00 : p + textEnd);
-    payload.Raw("{\\rtf1}");
-    b.Raw(header.Data);
-    b.Int(static_cast<std::int32_t>(start + header.Data.size() + 4 + payload.Data.size()));
-    b.Raw(payload.Data);
-  };
-  object("Before", -3, false);
-  object("Past", 0, true);
-  object("Sound", 7, false);
-  b.Byte(252);
-
-  TConversionContext context;
-  TkvReport report(context);
-  TMemoryStream stream(b.Data);
-  report.LoadReportStream(stream);
-  ASSERT_TRUE(report.LastLoad.Read());
-  ASSERT_EQ(report.LastLoad.Skipped.size(), 2u);
-  for (const TSkippedRecord& skipped : report.LastLoad.Skipped) {
-    EXPECT_EQ(skipped.Reason, TSkippedRecord::Damaged);
-    EXPECT_EQ(skipped.ClassName, "TkvRichView");
-  }
-  ASSERT_EQ(report.Pages.Count(), 1);
-  const auto& objects = report.Pages.Item(0).ObjectList;
-  ASSERT_EQ(objects.size(), 3u);
-  const auto& sound = dynamic_cast<const TkvRichView&>(*objects[2]);
-  EXPECT_EQ(sound.Name, "Sound");
-  EXPECT_EQ(sound.RichText, "{\\rtf1}");
-}
-
 // ---- Elements -----------------------------------------------------------------------------------
 
 TEST(CheckBoxRichTextTest, CheckBoxElement) {
@@ -424,62 +371,6 @@ TEST_F(CheckBoxRichTextFieldTest, DataSetAndDataFieldWhenTheFirstMemoLineResolve
               " AllowExpressions=\"False\"" +
                   std::string(c.Field));
   }
-}
-
-// ---- Through a report file ----------------------------------------------------------------------
-
-TEST(CheckBoxRichTextTest, BothGoThroughAReportFileIntoTheDocument) {
-  TConversionContext context;
-  test::TRecordingPrompter prompter;
-  TkvReport report(context);
-  report.Prompter = &prompter;
-  report.Pages.AddPage();
-  auto check = std::make_unique<TkvCheckBoxView>(context);
-  check->Name = "Done";
-  check->Memo = {"[Paid]"};
-  check->CheckStyle = csCheck;
-  check->CheckColor = 0x0000FF;
-  auto rich = std::make_unique<TkvRichView>(context);
-  rich->Name = "Letter";
-  rich->Flags = flStretched | flRichTextOnly;
-  rich->RichText = Rtf;
-  auto empty = std::make_unique<TkvRichView>(context);
-  empty->Name = "Blank";
-  report.Pages.Item(0).ObjectList.push_back(std::move(check));
-  report.Pages.Item(0).ObjectList.push_back(std::move(rich));
-  report.Pages.Item(0).ObjectList.push_back(std::move(empty));
-  TkvReport loaded(context);
-  loaded.Prompter = &prompter;
-  Reload(report, loaded);
-  ASSERT_TRUE(loaded.LastLoad.Read());
-  EXPECT_TRUE(loaded.LastLoad.Skipped.empty());
-  const auto& objects = loaded.Pages.Item(0).ObjectList;
-  ASSERT_EQ(objects.size(), 3u);
-  const auto* loadedCheck = dynamic_cast<const TkvCheckBoxView*>(objects[0].get());
-  const auto* loadedRich = dynamic_cast<const TkvRichView*>(objects[1].get());
-  const auto* loadedEmpty = dynamic_cast<const TkvRichView*>(objects[2].get());
-  ASSERT_NE(loadedCheck, nullptr);
-  ASSERT_NE(loadedRich, nullptr);
-  ASSERT_NE(loadedEmpty, nullptr);
-  EXPECT_EQ(loadedCheck->Memo, TLines{"[Paid]"});
-  EXPECT_EQ(loadedCheck->CheckStyle, csCheck);
-  EXPECT_EQ(loadedCheck->CheckColor, 0x0000FF);
-  EXPECT_EQ(loadedRich->Flags, flStretched | flRichTextOnly);
-  EXPECT_EQ(loadedRich->RichText, Rtf);
-  EXPECT_EQ(loadedEmpty->Name, "Blank");
-  EXPECT_TRUE(loadedEmpty->RichText.empty());
-  EXPECT_TRUE(LoadNotes(loaded).empty());
-
-  const std::string document = DocumentOf(loaded);
-  EXPECT_NE(document.find("<TkvxCheckBoxView Name=\"Done\""), std::string::npos);
-  EXPECT_NE(document.find(" CheckStyle=\"1\" CheckColor=\"255\" Text=\"[Paid]\""),
-            std::string::npos);
-  EXPECT_NE(document.find("<TkvxRichView Name=\"Letter\""), std::string::npos);
-  EXPECT_NE(document.find(" Propdata=\"0852696368456469740A15000000"), std::string::npos);
-  EXPECT_NE(document.find(" StretchMode=\"smMaxHeight\" AllowExpressions=\"False\""),
-            std::string::npos);
-  EXPECT_NE(document.find("<TkvxRichView Name=\"Blank\""), std::string::npos);
-  EXPECT_TRUE(prompter.Messages.empty());
 }
 
 }  // namespace

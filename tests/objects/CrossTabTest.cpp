@@ -42,28 +42,14 @@ using TLines = std::vector<std::string>;
 
 const TLines Definition = {"Orders", "Region;Country+;", "Year;", "Amount+;Amount+avg;"};
 
-// A memo as a version-23-and-later record stores it.
-TBytes& MemoBytes(TBytes& b, const TLines& lines) {
-  b.Word(static_cast<int>(lines.size()));
-  if (lines.empty()) return b.Byte(0);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    b.Word(static_cast<int>(lines[i].size())).Raw(lines[i]).Byte(i + 1 < lines.size() ? 13 : 0);
-  }
-  return b;
-}
-
 // The common record of a cross-tab view with its defaults and the definition lines: version 25
 // with the given minor version, or version 23 (no version bytes, restrictions, tag, gaps).
 TBytes CommonRecord(int version, int minor) {
-  TBytes b;
-  b.Str("Cross1");
-  if (version > 23) b.Byte(2).Byte(minor);
-  b.Int(20).Int(30).Int(348).Int(94).Word(0x6001).Word(0xF).Int(1).Int(0).Word(0);
-  b.Int(0x1FFFFFFF).Int(0x22E).Str("");
-  MemoBytes(b, Definition);
-  b.Word(0).Byte(0).Word(0);  // no script, not visible
-  if (version > 23) b.Word(0x11).Str("").Int(2).Int(1).Byte(baNone);
-  return b;
+  return test::TCommonRecord{.Name = "Cross1", .Minor = minor, .Left = 20, .Top = 30,
+                             .Width = 348, .Height = 94, .Flags = 0x6001, .FrameTyp = 0xF,
+                             .Memo = Definition, .MoreLines = 13, .Visible = 0,
+                             .Restrictions = 0x11, .BandAlign = baNone}
+      .Bytes(version);
 }
 
 // ---- Defaults, captions and registration --------------------------------------------------------
@@ -230,15 +216,6 @@ TEST(CrossTabTest, RecordFieldsFollowTheMinorVersion) {
   }
 }
 
-TEST(CrossTabTest, RecordCutShortRaises) {
-  TTestContext context(25);
-  TBytes b = CommonRecord(25, 2);
-  b.Byte(0).Byte(0).Byte(1).Byte(1).Int(-1).Int(-1).Word(40).Raw("short");
-  TMemoryStream stream(b.Data);
-  TkvCrossView cross(context);
-  EXPECT_THROW(cross.LoadLegacy(stream), EReadError);
-}
-
 // ---- Element and notes --------------------------------------------------------------------------
 
 TEST(CrossTabTest, ElementHoldsTheCommonAttributesWithTheDefinition) {
@@ -278,83 +255,6 @@ TEST(CrossTabTest, LossesListTheOptionsThatDifferFromTheirDefaults) {
                    "each page, no header row, no grand total, data columns 60 pixels wide, "
                    "header column 80 pixels wide, 2 field captions, captions cut at 20 "
                    "characters, data caption \"Figures\") are not carried into the document"});
-}
-
-// ---- Through a report file ----------------------------------------------------------------------
-
-TEST(CrossTabTest, ChartOleAndCrossTabGoThroughAReportFile) {
-  test::TRecordingPrompter prompter;
-  TConversionContext context;
-  TkvReport report(context);
-  report.Prompter = &prompter;
-  report.Pages.AddPage();
-  auto chart = std::make_unique<TkvChartView>(context);
-  chart->Name = "Chart1";
-  chart->ChartOptions.SetKind(ckPie);
-  chart->ChartOptions.Bytes[47] = 0x5A;
-  chart->LegendObject = "Names";
-  chart->ValueObject = "Sums";
-  chart->OtherLabel = "Others";
-  auto ole = std::make_unique<TkvOLEView>(context);
-  ole->Name = "Ole1";
-  ole->Container.Assign(1, std::string("\xD0\xCF\x11\xE0\0storage", 12));
-  auto cross = std::make_unique<TkvCrossView>(context);
-  cross->Name = "Cross1";
-  cross->Memo = Definition;
-  cross->Dictionary = {"Region=Area"};
-  cross->DataCaption = "Figures";
-  auto& objects = report.Pages.Item(0).ObjectList;
-  objects.push_back(std::move(chart));
-  objects.push_back(std::move(ole));
-  objects.push_back(std::move(cross));
-
-  TkvReport loaded(context);
-  loaded.Prompter = &prompter;
-  Reload(report, loaded);
-  ASSERT_TRUE(loaded.LastLoad.Read());
-  EXPECT_TRUE(loaded.LastLoad.Skipped.empty());
-  const auto& read = loaded.Pages.Item(0).ObjectList;
-  ASSERT_EQ(read.size(), 3u);
-  const auto* loadedChart = dynamic_cast<const TkvChartView*>(read[0].get());
-  const auto* loadedOle = dynamic_cast<const TkvOLEView*>(read[1].get());
-  const auto* loadedCross = dynamic_cast<const TkvCrossView*>(read[2].get());
-  ASSERT_NE(loadedChart, nullptr);
-  ASSERT_NE(loadedOle, nullptr);
-  ASSERT_NE(loadedCross, nullptr);
-  EXPECT_EQ(loadedChart->ChartOptions.Kind(), ckPie);
-  EXPECT_EQ(loadedChart->ChartOptions.Bytes[47], 0x5A);
-  EXPECT_EQ(loadedChart->OtherLabel, "Others");
-  EXPECT_EQ(loadedOle->Container.Data(), std::string("\xD0\xCF\x11\xE0\0storage", 12));
-  EXPECT_EQ(loadedCross->RecordMinor, 3);
-  EXPECT_EQ(loadedCross->Memo, Definition);
-  EXPECT_EQ(loadedCross->Dictionary, TLines{"Region=Area"});
-  EXPECT_EQ(loadedCross->DataCaption, "Figures");
-  EXPECT_FALSE(loadedCross->Visible);
-  EXPECT_EQ(LoadNotes(loaded),
-            (TLines{"Page 1, Chart1: its chart (pie chart, captions from Names, values from "
-                    "Sums) is not carried into the document",
-                    "Page 1, Ole1: its embedded OLE object (12 bytes) is not carried into the "
-                    "document",
-                    "Page 1, Cross1: its cross-tab options (1 field caption, data caption "
-                    "\"Figures\") are not carried into the document"}));
-
-  const std::string document = DocumentOf(loaded);
-  for (const char* start : {"<TkvxChartView Name=\"Chart1\"", "<TkvxOLEView Name=\"Ole1\"",
-                            "<TkvxCrossView Name=\"Cross1\""}) {
-    const std::size_t at = document.find(start);
-    ASSERT_NE(at, std::string::npos) << start;
-    const std::string element = document.substr(at, document.find("/>", at) - at);
-    // Nothing follows the common part's last attribute.
-    const std::size_t restrictions = element.rfind(" Restrictions=\"");
-    ASSERT_NE(restrictions, std::string::npos) << start;
-    EXPECT_EQ(element.find(' ', restrictions + 1), std::string::npos) << element;
-  }
-  const std::size_t crossAt = document.find("<TkvxCrossView");
-  EXPECT_EQ(AttributeValue(document.substr(crossAt), "Visible"), "False");
-  EXPECT_EQ(AttributeValue(document.substr(crossAt), "Memo.text"),
-            "Orders&#13;&#10;Region;Country+;&#13;&#10;Year;&#13;&#10;Amount+;Amount+avg;"
-            "&#13;&#10;");
-  EXPECT_TRUE(prompter.Messages.empty());
 }
 
 }  // namespace

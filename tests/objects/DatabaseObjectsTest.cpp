@@ -35,15 +35,9 @@ using TLines = std::vector<std::string>;
 
 // The common record at Left 40, Top 24: version 23 without record version, 24 and up with it.
 TBytes CommonRecord(const std::string& name, int version, int major = 2, int minor = 0) {
-  TBytes b;
-  b.Str(name);
-  if (version >= 24) b.Byte(major).Byte(minor);
-  b.Int(40).Int(24).Int(28).Int(28).Word(0x4001).Word(0).Int(1).Int(0).Word(0).Int(clBtnFace);
-  b.Int(0x022E).Str("").Word(0).Byte(0);  // FormatCode (decimal point), FormatText, Memo
-  b.Word(0).Byte(0).Word(0xFFFF);         // ScriptLines, Visible
-  if (version >= 24) b.Word(0).Str("").Int(2).Int(1);
-  if (version >= 24 && major > 1) b.Byte(0);  // BandAlign
-  return b;
+  return test::TCommonRecord{.Name = name, .Major = major, .Minor = minor, .Left = 40, .Top = 24,
+                             .Width = 28, .Height = 28, .Flags = 0x4001, .FillColor = clBtnFace}
+      .Bytes(version);
 }
 
 // A plain field entry and a lookup field entry of the field list.

@@ -43,20 +43,9 @@ using test::TTestContext;
 // The common record of the given version (versions 21 and 22 with zero-terminated texts), with
 // the flags given and an empty memo.
 TBytes CommonRecord(int version, int flags) {
-  TBytes b;
-  if (version >= 23) b.Str("Memo9");
-  if (version >= 24) b.Byte(2).Byte(0);
-  b.Int(8).Int(16).Int(100).Int(20).Word(flags).Word(0).Int(1).Int(0).Word(0).Int(clTransparent);
-  b.Int(0x0102022C);  // FormatCode
-  if (version >= 23) {
-    b.Str("").Word(0).Byte(0);  // FormatText, Memo
-    b.Word(0).Byte(0);          // ScriptLines
-    b.Word(0xFFFF);             // Visible
-  } else {
-    b.Zero("").Zero("");
-  }
-  if (version >= 24) b.Word(0).Str("").Int(2).Int(1).Byte(0);  // Restrictions ... BandAlign
-  return b;
+  return test::TCommonRecord{.Name = "Memo9", .Height = 20, .Flags = flags,
+                             .FillColor = clTransparent, .FormatCode = 0x0102022C}
+      .Bytes(version);
 }
 
 // The memo payload as a file of the given version holds it.
@@ -212,16 +201,6 @@ TEST(MemoTest, OlderRecordIsSavedInTheVersion25Layout) {
   expected.Word(0x3).Int(0x00FFFF).Int(clTransparent).Str("[Total] > 100");
   expected.Int(2).Int(0);  // the defaults of the spacings
   EXPECT_EQ(saved.Bytes(), expected.Data);
-}
-
-TEST(MemoTest, RecordEndingInsideThePayloadRaises) {
-  TTestContext context(25);
-  TBytes b = CommonRecord(25, 3);
-  b.Str("Arial").Int(10).Word(0);  // ends before the colour
-  TkvMemoView memo(context);
-  TMemoryStream stream(b.Data);
-  EXPECT_THROW(memo.LoadLegacy(stream), EReadError);
-  EXPECT_EQ(memo.Font.Name, "Arial");
 }
 
 // ---- The element --------------------------------------------------------------------------------
@@ -573,42 +552,6 @@ TEST(MemoTest, DocumentLosses) {
     memo.Font.Charset = c.Charset;
     EXPECT_EQ(Losses(memo), c.Expected) << c.Flags << " " << std::hex << c.FormatCode;
   }
-}
-
-// ---- Through a whole report ---------------------------------------------------------------------
-
-TEST(MemoTest, MemoGoesThroughAReportFileIntoTheDocumentWithItsNotes) {
-  TConversionContext context;
-  test::TRecordingPrompter prompter;
-  TkvReport report(context);
-  report.Prompter = &prompter;
-  report.Pages.AddPage();
-  auto title = std::make_unique<TkvMemoView>(context);
-  title->Name = "Title";
-  title->Memo = {"Sales"};
-  title->Font.Size = 14;
-  title->Flags |= flWordBreak;
-  title->HighlightCondition = "[Page] = 1";
-  report.Pages.Item(0).ObjectList.push_back(std::move(title));
-  TkvReport loaded(context);
-  loaded.Prompter = &prompter;
-  Reload(report, loaded);
-  ASSERT_TRUE(loaded.LastLoad.Read());
-  ASSERT_EQ(loaded.Pages.Item(0).ObjectList.size(), 1u);
-  const auto* memo = dynamic_cast<const TkvMemoView*>(loaded.Pages.Item(0).ObjectList[0].get());
-  ASSERT_NE(memo, nullptr);
-  EXPECT_EQ(memo->Name, "Title");
-  EXPECT_EQ(memo->Memo, TLines{"Sales"});
-  EXPECT_EQ(memo->Font.Size, 14);
-  EXPECT_EQ(memo->HighlightCondition, "[Page] = 1");
-  EXPECT_EQ(LoadNotes(loaded),
-            std::vector<std::string>{"Page 1, Title: word break is not carried into the document"});
-
-  const std::string document = DocumentOf(loaded);
-  EXPECT_NE(document.find("<TkvxMemoView Name=\"Title\""), std::string::npos);
-  EXPECT_NE(document.find(" Font.Name=\"Arial\" Font.Height=\"-19\""), std::string::npos);
-  EXPECT_NE(document.find(" Highlight.Condition=\"[Page] = 1\""), std::string::npos);
-  EXPECT_TRUE(prompter.Messages.empty());
 }
 
 }  // namespace

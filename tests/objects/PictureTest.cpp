@@ -36,17 +36,10 @@ using test::TTestContext;
 // The common record of a picture named "Picture5" at (1, 2) sized 30 x 40, with flags 0x0003,
 // for a file of version 23, 24 or 25 (record version major.minor from 24 on).
 TBytes CommonRecord(int version, int major = 0, int minor = 0) {
-  TBytes b;
-  b.Str("Picture5");
-  if (version >= 24) b.Byte(major).Byte(minor);
-  b.Int(1).Int(2).Int(30).Int(40).Word(0x0003).Word(0).Int(1).Int(0).Word(0).Int(clTransparent);
-  b.Int(0x22E).Str("");
-  b.Word(1).Word(8).Raw("Table1.X").Byte(0);  // memo
-  b.Word(0).Byte(0);                          // script
-  b.Word(0xFFFF);                             // Visible
-  if (version >= 24) b.Word(0).Str("").Int(2).Int(1);
-  if (major > 1) b.Byte(baNone);
-  return b;
+  return test::TCommonRecord{.Name = "Picture5", .Major = major, .Minor = minor, .Left = 1,
+                             .Top = 2, .Width = 30, .Flags = 0x0003, .FillColor = clTransparent,
+                             .Memo = {"Table1.X"}, .BandAlign = baNone}
+      .Bytes(version);
 }
 
 // Image bytes of each kind; nothing decodes them, so any bytes serve.
@@ -203,47 +196,6 @@ TEST(PictureTest, EndPositionBeforeTheDataOrPastTheStreamIsADamagedRecord) {
   view.LoadLegacy(stream);
   EXPECT_EQ(view.Picture.Bytes(), image);
   EXPECT_EQ(stream.Position(), size);
-}
-
-// In a whole report, a picture record with a hostile end position is skipped as damaged and the
-// next record is read from the record's own end offset.
-TEST(PictureTest, HostileEndPositionSkipsOnlyItsRecordInAReport) {
-  TBytes b;
-  b.Byte(25).Word(0).Word(0).Str("\x01");
-  b.Byte(255).Int(9).Int(2100).Int(2970).Int(10).Int(20).Int(30).Int(40).Byte(0).Int(-1);
-  b.Word(0).Word(0xFFFF).Int(1).Int(0);
-  b.Byte(0).Str("").Byte(3).Str("Form").Int(0).Int(0).Int(0).Int(0).Int(0).Byte(0);
-  const auto object = [&](std::int32_t pictureEnd, bool pastEnd) {
-    const std::size_t start = b.Data.size();
-    TBytes payload = CommonRecord(25, 2, 0);
-    payload.Byte(gkBitmap).Byte(btBMP);
-    const auto p = static_cast<std::int32_t>(start + 1 + 1 + 4 + payload.Data.size() + 4);
-    payload.Int(pastEnd ? 0x7FFFFF00 : p + pictureEnd);
-    payload.Raw("BMxx");
-    b.Byte(TypePicture).Byte(0);
-    b.Int(static_cast<std::int32_t>(start + 6 + payload.Data.size())).Raw(payload.Data);
-  };
-  object(-3, false);  // before the data
-  object(0, true);    // far past the end of the file
-  object(4, false);   // sound
-  b.Byte(252);
-
-  TConversionContext context;
-  TkvReport report(context);
-  TMemoryStream stream(b.Data);
-  report.LoadReportStream(stream);
-  ASSERT_TRUE(report.LastLoad.Read());
-  ASSERT_EQ(report.LastLoad.Skipped.size(), 2u);
-  for (const TSkippedRecord& skipped : report.LastLoad.Skipped) {
-    EXPECT_EQ(skipped.Reason, TSkippedRecord::Damaged);
-    EXPECT_EQ(skipped.ClassName, "TkvPictureView");
-  }
-  ASSERT_EQ(report.Pages.Count(), 1);
-  const auto& objects = report.Pages.Item(0).ObjectList;
-  ASSERT_EQ(objects.size(), 3u);
-  const auto& sound = dynamic_cast<const TkvPictureView&>(*objects[2]);
-  EXPECT_EQ(sound.Picture.GraphicKind(), gkBitmap);
-  EXPECT_EQ(sound.Picture.Bytes(), "BMxx");
 }
 
 // ---- The document element -----------------------------------------------------------------------

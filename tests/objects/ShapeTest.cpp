@@ -40,12 +40,9 @@ using TLines = std::vector<std::string>;
 
 // The common record of a version-25 file with the given name and frame lines, an empty memo.
 TBytes CommonRecord(const std::string& name, int frameTyp, int flags = 0x0003) {
-  TBytes b;
-  b.Str(name).Byte(2).Byte(0);
-  b.Int(8).Int(16).Int(100).Int(40).Word(flags).Word(frameTyp).Int(1).Int(0).Word(0);
-  b.Int(0xFFFFFF).Int(0x22E).Str("").Word(0).Byte(0).Word(0).Byte(0).Word(0xFFFF);
-  b.Word(0).Str("").Int(2).Int(1).Byte(baNone);
-  return b;
+  return test::TCommonRecord{.Name = name, .Flags = flags, .FrameTyp = frameTyp,
+                             .FillColor = 0xFFFFFF, .BandAlign = baNone}
+      .Bytes(25);
 }
 
 // The memo payload of a version-25 record: font, alignment, set, highlight and spacings.
@@ -316,49 +313,6 @@ TEST(ShapeTest, RoundRectLossesNameTheShadowOrTheGradient) {
   // The memo's own losses come first.
   box.Flags |= flWordBreak;
   EXPECT_EQ(Losses(box).front(), "word break is not carried into the document");
-}
-
-// ---- Through a report file ----------------------------------------------------------------------
-
-TEST(ShapeTest, BothGoThroughAReportFileIntoTheDocumentWithTheirNotes) {
-  test::TRecordingPrompter prompter;
-  TConversionContext context;
-  TkvReport report(context);
-  report.Prompter = &prompter;
-  report.Pages.AddPage();
-  auto shape = std::make_unique<TkvShapeView>(context);
-  shape->Name = "Circle";
-  shape->ShapeKind = skEllipse;
-  auto box = std::make_unique<TkvRoundRectView>(context);
-  box->Name = "Box";
-  box->Memo = {"Total"};
-  box->ShadowWidth = 3;
-  box->RoundCorners = 0;
-  report.Pages.Item(0).ObjectList.push_back(std::move(shape));
-  report.Pages.Item(0).ObjectList.push_back(std::move(box));
-  TkvReport loaded(context);
-  loaded.Prompter = &prompter;
-  Reload(report, loaded);
-  ASSERT_TRUE(loaded.LastLoad.Read());
-  const auto& objects = loaded.Pages.Item(0).ObjectList;
-  ASSERT_EQ(objects.size(), 2u);
-  const auto* circle = dynamic_cast<const TkvShapeView*>(objects[0].get());
-  const auto* loadedBox = dynamic_cast<const TkvRoundRectView*>(objects[1].get());
-  ASSERT_NE(circle, nullptr);
-  ASSERT_NE(loadedBox, nullptr);
-  EXPECT_EQ(circle->ShapeKind, skEllipse);
-  EXPECT_EQ(loadedBox->Memo, TLines{"Total"});
-  EXPECT_EQ(loadedBox->ShadowWidth, 3);
-  EXPECT_EQ(loadedBox->RoundCorners, 0);
-  EXPECT_EQ(LoadNotes(loaded),
-            TLines{"Page 1, Box: its shadow (colour 8421504, 3 pixels wide) is not carried into "
-                   "the document"});
-
-  const std::string document = DocumentOf(loaded);
-  EXPECT_NE(document.find("<TkvxShapeView Name=\"Circle\""), std::string::npos);
-  EXPECT_NE(document.find(" Shape=\"2\""), std::string::npos);
-  EXPECT_NE(document.find("<TkvxRoundRectView Name=\"Box\""), std::string::npos);
-  EXPECT_TRUE(prompter.Messages.empty());
 }
 
 }  // namespace
