@@ -22,12 +22,10 @@
 namespace kv {
 namespace {
 
-using test::Document;
-using test::Losses;
-using test::Saved;
+// The test helpers (record bytes, probes of views and documents, test contexts).
+using namespace test;
 
 using TLines = std::vector<std::string>;
-using test::TBytes;
 
 // A table and the data source that serves it, on the HostForm of a context as the database
 // objects place them, freed at the end of the test.

@@ -29,19 +29,10 @@
 namespace kv {
 namespace {
 
-using test::DocumentOf;
-using test::Reload;
-
-using test::AfterCommonPart;
-using test::Document;
-using test::LoadInto;
-using test::Losses;
-using test::PropertyNames;
-using test::Saved;
+// The test helpers (record bytes, probes of views and documents, test contexts).
+using namespace test;
 
 using TLines = std::vector<std::string>;
-using test::TBytes;
-using test::TTestContext;
 
 // A measurer whose sizes are easy to tell: 7 pixels per character of the longest line and
 // 2 pixels per point per line; a wrap width breaks the text into lines of that many pixels. It

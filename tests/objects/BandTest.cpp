@@ -29,13 +29,10 @@
 namespace kv {
 namespace {
 
-using test::AttributeValue;
-using test::Document;
+// The test helpers (record bytes, probes of views and documents, test contexts).
+using namespace test;
 
-using test::TBytes;
 using TNames = std::vector<std::string>;
-
-using test::TTestContext;
 
 std::size_t Occurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;

@@ -25,14 +25,8 @@
 namespace kv {
 namespace {
 
-using test::AfterCommonPart;
-using test::Document;
-using test::LoadInto;
-using test::Losses;
-using test::PropertyNames;
-using test::Saved;
-using test::TBytes;
-using test::TTestContext;
+// The test helpers (record bytes, probes of views and documents, test contexts).
+using namespace test;
 
 using TLines = std::vector<std::string>;
 

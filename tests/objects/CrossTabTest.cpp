@@ -27,16 +27,8 @@
 namespace kv {
 namespace {
 
-using test::AttributeValue;
-using test::Document;
-using test::DocumentOf;
-using test::LoadInto;
-using test::Losses;
-using test::PropertyNames;
-using test::Reload;
-using test::Saved;
-using test::TBytes;
-using test::TTestContext;
+// The test helpers (record bytes, probes of views and documents, test contexts).
+using namespace test;
 
 using TLines = std::vector<std::string>;
 

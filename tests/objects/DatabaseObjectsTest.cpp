@@ -24,13 +24,8 @@
 namespace kv {
 namespace {
 
-using test::Document;
-using test::Losses;
-using test::PropertyNames;
-using test::Saved;
-
-using test::TBytes;
-using test::TTestContext;
+// The test helpers (record bytes, probes of views and documents, test contexts).
+using namespace test;
 using TLines = std::vector<std::string>;
 
 // The common record at Left 40, Top 24: version 23 without record version, 24 and up with it.

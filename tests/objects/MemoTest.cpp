@@ -26,19 +26,10 @@
 namespace kv {
 namespace {
 
-using test::DocumentOf;
-using test::Reload;
-
-using test::AfterCommonPart;
-using test::Document;
-using test::LoadInto;
-using test::Losses;
+// The test helpers (record bytes, probes of views and documents, test contexts).
+using namespace test;
 
 using TLines = std::vector<std::string>;
-
-using test::TBytes;
-
-using test::TTestContext;
 
 // The common record of the given version (versions 21 and 22 with zero-terminated texts), with
 // the flags given and an empty memo.

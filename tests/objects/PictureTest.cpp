@@ -25,13 +25,10 @@
 namespace kv {
 namespace {
 
-using test::AfterCommonPart;
-using test::Document;
+// The test helpers (record bytes, probes of views and documents, test contexts).
+using namespace test;
 
-using test::TBytes;
 using TLines = std::vector<std::string>;
-
-using test::TTestContext;
 
 // The common record of a picture named "Picture5" at (1, 2) sized 30 x 40, with flags 0x0003,
 // for a file of version 23, 24 or 25 (record version major.minor from 24 on).

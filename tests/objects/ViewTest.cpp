@@ -24,16 +24,10 @@
 namespace kv {
 namespace {
 
-using test::AttributeValue;
-using test::Document;
-using test::LoadInto;
-using test::PropertyNames;
+// The test helpers (record bytes, probes of views and documents, test contexts).
+using namespace test;
 
 using TLines = std::vector<std::string>;
-
-using test::TBytes;
-
-using test::TTestContext;
 
 // A memo-like class: its own prefix and class name, nothing else.
 class TTestMemo : public TkvView {
