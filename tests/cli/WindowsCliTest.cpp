@@ -3,14 +3,7 @@
 // program holds open without sharing, journals in %LOCALAPPDATA% and undo from there.
 #ifdef _WIN32
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -22,6 +15,7 @@
 #include "support/Environment.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
+#include "support/WindowsHeaders.h"
 
 namespace {
 

@@ -4,14 +4,7 @@
 // and processes that ended.
 #ifdef _WIN32
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <atomic>
 #include <cctype>
@@ -28,6 +21,7 @@
 #include "platform/Module.h"
 #include "platform/Path.h"
 #include "platform/Process.h"
+#include "support/WindowsHeaders.h"
 
 namespace kv::os {
 namespace {
