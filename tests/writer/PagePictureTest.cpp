@@ -165,11 +165,7 @@ TEST_F(PagePictureTest, NotesGoToTheirObjectsAndTheLegendOfTheirPage) {
 // Every file version, the report of every dialog class and the example reports build a picture
 // of each page with an item or strip for every object.
 TEST_F(PagePictureTest, EveryVersionAndExampleBuilds) {
-  std::vector<std::pair<std::string, std::string>> files;
-  for (int version = 21; version <= 25; ++version) {
-    files.emplace_back("version " + std::to_string(version), TFamilyReport(version).Bytes());
-  }
-  files.emplace_back("dialog report", test::DialogReport());
+  std::vector<std::pair<std::string, std::string>> files = test::EveryClassReports();
   for (const auto& entry :
        std::filesystem::recursive_directory_iterator(KV_EXAMPLES_DIR "/reports")) {
     if (entry.path().extension() != ".kvf") continue;

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "FamilyReports.h"
 #include "base/Stream.h"
 #include "legacy/Context.h"
 #include "legacy/Factory.h"
@@ -45,6 +48,17 @@ inline std::string DialogReport() {
   TMemoryStream stream;
   report.SaveReportStream(stream);
   return stream.TakeBytes();
+}
+
+// A report of every object class: the family reports of file versions 21 to 25 and the dialog
+// report, each with a label for the test's trace.
+inline std::vector<std::pair<std::string, std::string>> EveryClassReports() {
+  std::vector<std::pair<std::string, std::string>> reports;
+  for (int version = 21; version <= 25; ++version) {
+    reports.emplace_back("version " + std::to_string(version), TFamilyReport(version).Bytes());
+  }
+  reports.emplace_back("dialog report", DialogReport());
+  return reports;
 }
 
 }  // namespace kv::test

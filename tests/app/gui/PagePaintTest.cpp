@@ -292,11 +292,7 @@ TEST_F(PagePaintTest, PixelsOfLinesFramesFillsAndPictures) {
 // Every file version, the dialog report and the example reports draw in every format, and the
 // picture's JSON form reads back as the picture.
 TEST_F(PagePaintTest, EveryVersionDrawsInEveryFormatThroughItsJsonForm) {
-  std::vector<std::pair<std::string, std::string>> files;
-  for (int version = 21; version <= 25; ++version) {
-    files.emplace_back("v" + std::to_string(version), test::TFamilyReport(version).Bytes());
-  }
-  files.emplace_back("dialog", test::DialogReport());
+  std::vector<std::pair<std::string, std::string>> files = test::EveryClassReports();
   for (const auto& [label, bytes] : files) {
     SCOPED_TRACE(label);
     TConversionContext context(1252, '.');
