@@ -10,6 +10,7 @@
 
 #include "base/Base64.h"
 #include "base/CodePage.h"
+#include "base/Markup.h"
 #include "legacy/Context.h"
 #include "legacy/Report.h"
 #include "legacy/ReportPrompter.h"
@@ -22,32 +23,7 @@ namespace {
 
 // Text for an HTML element or a quoted attribute. Bytes that are no UTF-8 become U+FFFD through
 // the code-page conversion before they get here.
-std::string Html(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
+std::string Html(std::string_view text) { return MarkupText(text); }
 
 // Failed reports first, then those with warnings, then the done ones; list order within each.
 int StatusRank(TConversionStatus status) {

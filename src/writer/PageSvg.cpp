@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/Base64.h"
+#include "base/Markup.h"
 
 namespace kv {
 
@@ -81,24 +82,7 @@ std::string Colour(std::uint32_t rgb) {
 // where the summary puts it into a double-quoted HTML attribute). Control characters other than
 // tab and line feed are not allowed in XML: they become spaces.
 void AppendXml(std::string& out, std::string_view text) {
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' ? ' ' : c;
-    }
-  }
+  AppendMarkupText(out, text, TControlCharacters::AsSpaces);
 }
 
 // The number of UTF-8 characters of text (continuation bytes do not count).
