@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Utf.h"
 #include "platform/win32/Win32.h"
 
 namespace kv::os {
@@ -237,58 +238,6 @@ TTables* TablesOf(const TCodePageRules* rules) {
   }
   All.push_back(std::make_unique<TTables>(rules));
   return All.back().get();
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// The character that starts at in[i] in well-formed UTF-8 as iconv reads it (no overlong forms,
-// no surrogates, nothing above U+10FFFF), and its length; length 0 when it is malformed or cut
-// off at the end.
-char32_t DecodeUtf8(std::string_view in, std::size_t i, std::size_t& length) {
-  const auto byteAt = [&](std::size_t k) { return static_cast<unsigned char>(in[k]); };
-  const unsigned char b = byteAt(i);
-  length = 0;
-  if (b < 0x80) {
-    length = 1;
-    return b;
-  }
-  char32_t cp = 0;
-  std::size_t size = 0;
-  char32_t least = 0;
-  if (b >= 0xC2 && b <= 0xDF) {
-    cp = b & 0x1F, size = 2, least = 0x80;
-  } else if ((b & 0xF0) == 0xE0) {
-    cp = b & 0x0F, size = 3, least = 0x800;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    cp = b & 0x07, size = 4, least = 0x10000;
-  } else {
-    return 0;
-  }
-  if (i + size > in.size()) return 0;
-  for (std::size_t k = 1; k < size; ++k) {
-    const unsigned char c = byteAt(i + k);
-    if ((c & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  length = size;
-  return cp;
 }
 
 }  // namespace

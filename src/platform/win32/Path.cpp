@@ -4,57 +4,16 @@
 
 #include <vector>
 
+#include "platform/Utf.h"
 #include "platform/win32/Win32.h"
 
 namespace kv::os {
 
 namespace win32 {
 
+// File names may hold lone surrogates, which Windows allows: they are kept.
 std::wstring Wide(std::string_view utf8) {
-  std::wstring out;
-  out.reserve(utf8.size());
-  const std::size_t n = utf8.size();
-  auto byteAt = [&](std::size_t k) { return static_cast<unsigned char>(utf8[k]); };
-  std::size_t i = 0;
-  while (i < n) {
-    const unsigned char b = byteAt(i);
-    if (b < 0x80) {
-      out += static_cast<wchar_t>(b);
-      ++i;
-      continue;
-    }
-    char32_t cp = 0;
-    std::size_t length = 0;
-    char32_t least = 0;
-    if ((b & 0xE0) == 0xC0) {
-      cp = b & 0x1F, length = 2, least = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-      cp = b & 0x0F, length = 3, least = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-      cp = b & 0x07, length = 4, least = 0x10000;
-    }
-    bool ok = length != 0 && i + length <= n;
-    for (std::size_t k = 1; ok && k < length; ++k) {
-      const unsigned char c = byteAt(i + k);
-      if ((c & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    // Surrogates are taken as they are (a lone one in a name); everything else must be minimal.
-    if (!ok || cp < least || cp > 0x10FFFF) {
-      out += L'\uFFFD';
-      ++i;
-      continue;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out += static_cast<wchar_t>(0xD800 + (cp >> 10));
-      out += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      out += static_cast<wchar_t>(cp);
-    }
-    i += length;
-  }
-  return out;
+  return Utf8ToUtf16<wchar_t>(utf8, TSurrogates::Kept);
 }
 
 std::string Narrow(std::wstring_view utf16) {
@@ -70,21 +29,7 @@ std::string Narrow(std::wstring_view utf16) {
         ++i;
       }
     }
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    AppendUtf8(out, cp);
   }
   return out;
 }
