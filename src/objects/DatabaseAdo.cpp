@@ -64,27 +64,16 @@ TkvADOQuery::TkvADOQuery(TConversionContext& context) : TViewClassOf(context) {
 //   Database | Filter | DataSource (strings) | SQL (memo) | u8 Active
 //   [u8 EnableBCD: RecordMinor >= 2] | field list | parameter list
 void TkvADOQuery::LoadLegacy(TStream& stream) {
-  Fixups.Clear();
-  TkvView::LoadLegacy(stream);
-  ReadReference(stream, "DataBase");
-  SetFilter(ReadLegacyString(stream));
-  ReadReference(stream, "DataSource");
-  ReadQueryRest(stream, RecordMinor >= 2);
+  ReadQueryRecord(stream, true, true);
 }
 
 void TkvADOQuery::SaveLegacy(TStream& stream) {
   RecordMinor = 2;
-  TkvView::SaveLegacy(stream);
-  WriteLegacyString(stream, VarToStr(QueryProperty("Database")));
-  WriteLegacyString(stream, Query().Filter);
-  WriteLegacyString(stream, VarToStr(QueryProperty("DataSource")));
-  WriteQueryRest(stream, true);
+  WriteQueryRecord(stream, true, true);
 }
 
 void TkvADOQuery::SaveToDocument(TDocumentStream& stream) {
-  TkvNonVisualControl::SaveToDocument(stream);
-  WriteDatasetAttributes(stream);
-  WriteTextAttribute(stream, "SQL.text", JoinLinesCrLf(Query().SQL()));
+  WriteQueryElement(stream);
 }
 
 TkvADODatabase::TkvADODatabase(TConversionContext& context) : TViewClassOf(context) {

@@ -41,18 +41,11 @@ TkvDBXQuery::TkvDBXQuery(TConversionContext& context) : TViewClassOf(context) {
 
 // DBX query payload: Database | DataSource | SQL | u8 Active | fields | parameters
 void TkvDBXQuery::LoadLegacy(TStream& stream) {
-  Fixups.Clear();
-  TkvView::LoadLegacy(stream);
-  ReadReference(stream, "DataBase");
-  ReadReference(stream, "DataSource");
-  ReadQueryRest(stream, false);
+  ReadQueryRecord(stream, false, false);
 }
 
 void TkvDBXQuery::SaveLegacy(TStream& stream) {
-  TkvView::SaveLegacy(stream);
-  WriteLegacyString(stream, VarToStr(QueryProperty("Database")));
-  WriteLegacyString(stream, VarToStr(QueryProperty("DataSource")));
-  WriteQueryRest(stream, false);
+  WriteQueryRecord(stream, false, false);
 }
 
 TkvDBXDatabase::TkvDBXDatabase(TConversionContext& context) : TViewClassOf(context) {

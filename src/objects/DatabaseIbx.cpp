@@ -46,26 +46,15 @@ TkvIBXQuery::TkvIBXQuery(TConversionContext& context) : TViewClassOf(context) {
 
 // IBX query payload: Database | Filter | DataSource | SQL | u8 Active | fields | parameters
 void TkvIBXQuery::LoadLegacy(TStream& stream) {
-  Fixups.Clear();
-  TkvView::LoadLegacy(stream);
-  ReadReference(stream, "DataBase");
-  SetFilter(ReadLegacyString(stream));
-  ReadReference(stream, "DataSource");
-  ReadQueryRest(stream, false);
+  ReadQueryRecord(stream, true, false);
 }
 
 void TkvIBXQuery::SaveLegacy(TStream& stream) {
-  TkvView::SaveLegacy(stream);
-  WriteLegacyString(stream, VarToStr(QueryProperty("Database")));
-  WriteLegacyString(stream, Query().Filter);
-  WriteLegacyString(stream, VarToStr(QueryProperty("DataSource")));
-  WriteQueryRest(stream, false);
+  WriteQueryRecord(stream, true, false);
 }
 
 void TkvIBXQuery::SaveToDocument(TDocumentStream& stream) {
-  TkvNonVisualControl::SaveToDocument(stream);
-  WriteDatasetAttributes(stream);
-  WriteTextAttribute(stream, "SQL.text", JoinLinesCrLf(Query().SQL()));
+  WriteQueryElement(stream);
 }
 
 TkvIBXDatabase::TkvIBXDatabase(TConversionContext& context) : TViewClassOf(context) {

@@ -544,6 +544,32 @@ void TkvQueryOf<Base>::WriteQueryRest(TStream& stream, bool withBCD) {
 }
 
 template <class Base>
+void TkvQueryOf<Base>::ReadQueryRecord(TStream& stream, bool withFilter, bool bcdFromMinor2) {
+  this->Fixups.Clear();
+  TkvView::LoadLegacy(stream);
+  this->ReadReference(stream, "DataBase");
+  if (withFilter) this->SetFilter(ReadLegacyString(stream));
+  this->ReadReference(stream, "DataSource");
+  ReadQueryRest(stream, bcdFromMinor2 && this->RecordMinor >= 2);
+}
+
+template <class Base>
+void TkvQueryOf<Base>::WriteQueryRecord(TStream& stream, bool withFilter, bool withBCD) {
+  TkvView::SaveLegacy(stream);
+  WriteLegacyString(stream, VarToStr(this->QueryProperty("Database")));
+  if (withFilter) WriteLegacyString(stream, Query().Filter);
+  WriteLegacyString(stream, VarToStr(this->QueryProperty("DataSource")));
+  WriteQueryRest(stream, withBCD);
+}
+
+template <class Base>
+void TkvQueryOf<Base>::WriteQueryElement(TDocumentStream& stream) {
+  TkvNonVisualControl::SaveToDocument(stream);
+  this->WriteDatasetAttributes(stream);
+  WriteTextAttribute(stream, "SQL.text", JoinLinesCrLf(Query().SQL()));
+}
+
+template <class Base>
 void TkvQueryOf<Base>::WritePropdata(TFormWriter& writer) {
   Base::WritePropdata(writer);
   if (WritesParamBlock) WriteParamBlock(writer, Query(), this->Family());

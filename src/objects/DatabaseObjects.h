@@ -178,6 +178,13 @@ class TkvQueryOf : public TPropertiesOf<TkvQueryOf<Base>, Base>, public TkvDatab
   // The payload from SQL on: SQL memo, Active, [EnableBCD], field list, parameter list.
   void ReadQueryRest(TStream& stream, bool withBCD);
   void WriteQueryRest(TStream& stream, bool withBCD);
+  // The whole record: the common part, then Database | [Filter] | DataSource | the rest (see
+  // ReadQueryRest). DBX queries store no filter; ADO queries store EnableBCD from record version
+  // x.2 (bcdFromMinor2), which the common part tells.
+  void ReadQueryRecord(TStream& stream, bool withFilter, bool bcdFromMinor2);
+  void WriteQueryRecord(TStream& stream, bool withFilter, bool withBCD);
+  // The element: the control's and the dataset's attributes and the SQL text.
+  void WriteQueryElement(TDocumentStream& stream);
   // The position block, then the parameter block.
   void WritePropdata(TFormWriter& writer) override;
   bool WritesParamBlock = true;
