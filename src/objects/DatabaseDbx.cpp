@@ -63,13 +63,8 @@ const TPropertyTable<TkvDBXDatabase>& TkvDBXDatabase::Properties() {
           {.Name = "DriverName",
            .Get = [](const C& c) -> TVariant { return c.Connection().DriverName; },
            .Set = [](C& c, const TVariant& x) { c.Connection().DriverName = VarToStr(x); }},
-          {.Name = "Params",
-           .Get = [](const C& c) -> TVariant { return JoinLinesCrLf(c.Connection().Params); },
-           .Set = [](C& c, const TVariant& x) { c.Connection().Params = SplitLines(VarToStr(x)); }},
-          {.Name = "Params.Count",
-           .Get = [](const C& c) -> TVariant {
-             return static_cast<std::int64_t>(c.Connection().Params.size());
-           }},
+          ConnectionParamsEntry<C>(),
+          ConnectionParamsCountEntry<C>(),
       }};
   return table;
 }

@@ -79,13 +79,8 @@ const TPropertyTable<TkvIBXDatabase>& TkvIBXDatabase::Properties() {
           {.Name = "DatabaseName",
            .Get = [](const C& c) -> TVariant { return c.Connection().DatabaseName; },
            .Set = [](C& c, const TVariant& x) { c.Connection().DatabaseName = VarToStr(x); }},
-          {.Name = "Params",
-           .Get = [](const C& c) -> TVariant { return JoinLinesCrLf(c.Connection().Params); },
-           .Set = [](C& c, const TVariant& x) { c.Connection().Params = SplitLines(VarToStr(x)); }},
-          {.Name = "Params.Count",
-           .Get = [](const C& c) -> TVariant {
-             return static_cast<std::int64_t>(c.Connection().Params.size());
-           }},
+          ConnectionParamsEntry<C>(),
+          ConnectionParamsCountEntry<C>(),
           {.Name = "SQLDialect",
            .Get = [](const C& c) -> TVariant {
              return static_cast<std::int64_t>(c.Connection().SQLDialect);

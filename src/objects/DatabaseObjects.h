@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/TextLines.h"
 #include "data/AccessLayer.h"
 #include "data/Datasets.h"
 #include "objects/Control.h"
@@ -212,6 +213,22 @@ class TkvDBXQuery : public TViewClassOf<TkvDBXQuery, TkvQueryOf<TkvDBXDataset>, 
 };
 
 // ---- Databases ----------------------------------------------------------------------------------
+
+// The "Params" (the lines as one text) and "Params.Count" entries of a database whose connection
+// keeps its parameters as lines (IBX, DBX).
+template <class C>
+typename TPropertyTable<C>::TEntry ConnectionParamsEntry() {
+  return {.Name = "Params",
+          .Get = [](const C& c) -> TVariant { return JoinLinesCrLf(c.Connection().Params); },
+          .Set = [](C& c, const TVariant& x) { c.Connection().Params = SplitLines(VarToStr(x)); }};
+}
+template <class C>
+typename TPropertyTable<C>::TEntry ConnectionParamsCountEntry() {
+  return {.Name = "Params.Count", .Get = [](const C& c) -> TVariant {
+            return static_cast<std::int64_t>(c.Connection().Params.size());
+          }};
+}
+
 
 // What the three database objects share: the connection (the Component), "Connected" and
 // "LoginPrompt", and the note of a connection that failed while the record was read.
