@@ -37,11 +37,11 @@ struct TRun {
 enum class TOutput { File, PipeClosedAfterFirstLine, DevFull };
 
 struct TSpawn {
-  std::vector<std::string> Args;
-  std::map<std::string, std::string> Env;
+  std::vector<std::string> Args{};
+  std::map<std::string, std::string> Env{};
   TOutput Output = TOutput::File;
-  std::optional<rlim_t> AddressSpace;  // a limit on the process's memory
-  std::vector<std::string> Prefix;     // a program that runs kv3conv (setpriv ...)
+  std::optional<rlim_t> AddressSpace{};  // a limit on the process's memory
+  std::vector<std::string> Prefix{};     // a program that runs kv3conv (setpriv ...)
 };
 
 class RealMachineTest : public ::testing::Test {
