@@ -19,18 +19,11 @@ TkvDBXTable::TkvDBXTable(TConversionContext& context) : TViewClassOf(context) {
 //   Database | TableName | IndexName | IndexFieldNames | MasterFields | MasterSource
 //   u8 Active | field list
 void TkvDBXTable::LoadLegacy(TStream& stream) {
-  Fixups.Clear();
-  TkvView::LoadLegacy(stream);
-  ReadReference(stream, "DataBase");
-  Table().TableName = ReadLegacyString(stream);
-  ReadTableRest(stream);
+  ReadTableRecord(stream, false);
 }
 
 void TkvDBXTable::SaveLegacy(TStream& stream) {
-  TkvView::SaveLegacy(stream);
-  WriteLegacyString(stream, VarToStr(QueryProperty("Database")));
-  WriteLegacyString(stream, Table().TableName);
-  WriteTableRest(stream);
+  WriteTableRecord(stream, false);
 }
 
 TkvDBXQuery::TkvDBXQuery(TConversionContext& context) : TViewClassOf(context) {

@@ -18,20 +18,11 @@ TkvIBXTable::TkvIBXTable(TConversionContext& context) : TViewClassOf(context) {
 //   Database | TableName | Filter | IndexName | IndexFieldNames | MasterFields | MasterSource
 //   u8 Active | field list
 void TkvIBXTable::LoadLegacy(TStream& stream) {
-  Fixups.Clear();
-  TkvView::LoadLegacy(stream);
-  ReadReference(stream, "DataBase");
-  Table().TableName = ReadLegacyString(stream);
-  SetFilter(ReadLegacyString(stream));
-  ReadTableRest(stream);
+  ReadTableRecord(stream, true);
 }
 
 void TkvIBXTable::SaveLegacy(TStream& stream) {
-  TkvView::SaveLegacy(stream);
-  WriteLegacyString(stream, VarToStr(QueryProperty("Database")));
-  WriteLegacyString(stream, Table().TableName);
-  WriteLegacyString(stream, Table().Filter);
-  WriteTableRest(stream);
+  WriteTableRecord(stream, true);
 }
 
 void TkvIBXTable::SaveToDocument(TDocumentStream& stream) {

@@ -437,7 +437,12 @@ void TkvTableOf<Base>::WriteTableAttributes(TDocumentStream& stream) const {
 }
 
 template <class Base>
-void TkvTableOf<Base>::ReadTableRest(TStream& stream) {
+void TkvTableOf<Base>::ReadTableRecord(TStream& stream, bool withFilter) {
+  this->Fixups.Clear();
+  TkvView::LoadLegacy(stream);
+  this->ReadReference(stream, "DataBase");
+  Table().TableName = ReadLegacyString(stream);
+  if (withFilter) this->SetFilter(ReadLegacyString(stream));
   Table().IndexName = ReadLegacyString(stream);
   Table().IndexFieldNames = ReadLegacyString(stream);
   Table().MasterFields = ReadLegacyString(stream);
@@ -448,7 +453,11 @@ void TkvTableOf<Base>::ReadTableRest(TStream& stream) {
 }
 
 template <class Base>
-void TkvTableOf<Base>::WriteTableRest(TStream& stream) {
+void TkvTableOf<Base>::WriteTableRecord(TStream& stream, bool withFilter) {
+  TkvView::SaveLegacy(stream);
+  WriteLegacyString(stream, VarToStr(this->QueryProperty("Database")));
+  WriteLegacyString(stream, Table().TableName);
+  if (withFilter) WriteLegacyString(stream, Table().Filter);
   WriteLegacyString(stream, Table().IndexName);
   WriteLegacyString(stream, Table().IndexFieldNames);
   WriteLegacyString(stream, Table().MasterFields);

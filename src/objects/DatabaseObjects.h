@@ -134,10 +134,11 @@ class TkvTableOf : public TPropertiesOf<TkvTableOf<Base>, Base> {
  protected:
   // IndexName, TableName, and Master with MasterFields when a master is linked.
   void WriteTableAttributes(TDocumentStream& stream) const;
-  // The payload from IndexName on, as IBX and DBX store it: IndexName | IndexFieldNames |
-  // MasterFields | MasterSource | u8 Active | field list.
-  void ReadTableRest(TStream& stream);
-  void WriteTableRest(TStream& stream);
+  // The whole record as IBX and DBX store it: the common part, then Database | TableName |
+  // [Filter: IBX] | IndexName | IndexFieldNames | MasterFields | MasterSource | u8 Active |
+  // field list.
+  void ReadTableRecord(TStream& stream, bool withFilter);
+  void WriteTableRecord(TStream& stream, bool withFilter);
 };
 
 class TkvADOTable : public TViewClassOf<TkvADOTable, TkvTableOf<TkvADODataset>, "TkvADOTable"> {
