@@ -59,9 +59,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   report.LoadReportStream(input);
   // What an input loads is let go before the next, so that every input frees what it allocates
   // and the fuzzer's leak check has nothing to look into.
+  // That includes what the report keeps for its caller until the next conversion (the skipped
+  // records, the missing classes, the printer's name, the controls the writer dropped): were it
+  // kept, libFuzzer would see more allocations than frees and run the input a second time to
+  // look for a leak.
   struct TClearAfter {
     kv::TkvReport& Report;
-    ~TClearAfter() { Report.ClearReport(); }
+    ~TClearAfter() {
+      Report.ClearReport();
+      Report.LastLoad = kv::TLoadResult{};
+      std::string().swap(Report.Context().Load.MissingClasses);
+      std::string().swap(Report.PrinterName);
+      std::vector<kv::TDroppedControls>().swap(Report.DroppedControls);
+    }
   } clearAfter{report};
   if (!report.LastLoad.Read()) return 0;
   try {
