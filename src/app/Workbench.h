@@ -1,16 +1,13 @@
 // The workbench: the application's one window as a model without any display. It holds the two
 // file lists, the table of find/replace pairs, the status bar's three panels and the folder scan,
-// runs the source and report conversions over the lists, and keeps its settings and the
-// conversion data. The desktop window shows it and forwards the user's commands; tests drive it
-// directly.
+// runs the source and report conversions over the lists (TWorkbenchRuns), and keeps its settings
+// and the conversion data. The desktop window shows it and forwards the user's commands; tests
+// drive it directly.
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
-#include <functional>
-#include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,29 +16,12 @@
 #include "app/Prompter.h"
 #include "app/RunSummary.h"
 #include "app/WorkbenchResults.h"
+#include "app/WorkbenchRuns.h"
 #include "app/WorkbenchSettings.h"
 #include "legacy/Context.h"
-#include "migrate/Journal.h"
-#include "writer/Conversion.h"
 #include "writer/ReportHost.h"
 
 namespace kv {
-
-// What an undo of a source run did: the run, and what became of each file the undo handled.
-struct TUndoReport {
-  std::string JournalPath;
-  std::string Started;        // when the run that was undone started
-  std::string WorkingFolder;  // the run's, which relative paths of the project list start from
-  std::size_t Files = 0;      // the files of the run's journal
-  // The files handled, in the journal's order; fewer than Files when the undo was cancelled.
-  std::vector<TUndoResult> Results;
-
-  std::size_t Count(TUndoStatus status) const;
-  bool Cancelled() const { return Results.size() < Files; }
-  // "N of M files restored", then what was refused, already undone, not changed by the run or
-  // not handled because the undo was cancelled.
-  std::string Summary() const;
-};
 
 // What the window is told while the workbench changes. A run carried out on the window's own
 // thread holds it from start to end, so the window then repaints what it is told at once instead
@@ -83,12 +63,6 @@ inline constexpr const char* DefaultMasks = "*.dpr;*.dpk;*.pas;*.dfm";
 inline constexpr const char* DefaultDataFile = "kv25x.dat";
 inline constexpr const char* CaptionPrefix = "KV3 Conversion Utility from:  ";
 
-// Converts one report file and says how it ended; raises an exception for an error that ends the
-// run (a file that cannot be opened, a document that cannot be written).
-// Runs on any thread of the report run's pool, with that thread's report host (see ReportPool.h).
-using TReportFileConverter =
-    std::function<TConversionOutcome(TReportHost& host, const std::string& path)>;
-
 // The window model is the form "frmMain" that holds the report kvReport1, the add-in
 // registration components and the three report datasets (TReportHost).
 // The conversion context of the window's report, made before the report host that uses it.
@@ -97,7 +71,15 @@ struct TWorkbenchContext {
   TConversionContext Conversion;
 };
 
-class TfrmMain : private TWorkbenchContext, public TReportHost {
+// The window model's runs are a TWorkbenchRuns over its two lists. What the window sets for the
+// runs and what they leave for it to read (DecimalSeparator, ConvertReportFile, ReportThreads,
+// PostChange, LastRunJournal, LastUndo) are the model's own members, from TWorkbenchRunState,
+// which the runs keep by reference; the runs reach the view and the status bar through
+// TWorkbenchRuns::THost, which the model implements.
+class TfrmMain : private TWorkbenchContext,
+                 public TReportHost,
+                 public TWorkbenchRunState,
+                 private TWorkbenchRuns::THost {
  public:
   // settingsPath: the settings file (see SettingsFilePath). The prompter answers dialogs.
   TfrmMain(TPrompter& prompter, std::string settingsPath);
@@ -112,16 +94,6 @@ class TfrmMain : private TWorkbenchContext, public TReportHost {
   TPage ActivePage = TPage::tbsFiles;
   // The conversion-data file the table came from or was last saved to, as read or chosen.
   std::string DataFileName;
-  // The decimal separator of the user's locale, for the total text.
-  char DecimalSeparator = '.';
-  // The per-file report conversion: by default the conversion driver on the report host of the
-  // pool thread that converts the file (each thread of a report run has a context and a host of
-  // its own, like the window's), with the prompter answering the report's message boxes (each
-  // naming the file) and password, one question at a time. Without one (cleared), a report run
-  // fails on its first file. Each report row keeps its outcome.
-  TReportFileConverter ConvertReportFile;
-  // Reports a report run converts side by side (0: one per processor).
-  unsigned ReportThreads = 0;
 
   void SetView(TWorkbenchView* view) { View = view; }
   const std::string& SettingsPath() const { return SettingsFile; }
@@ -148,24 +120,15 @@ class TfrmMain : private TWorkbenchContext, public TReportHost {
   void btnStartClick() { PrepareSourceRun()(); }
   void btnConvertRepClick() { PrepareReportRun()(); }
 
-  // A run in two steps. Preparing it, on the model's thread, takes what the run needs from the
-  // model (the rows' paths, the table, the report converter) and shows it starting: hourglass,
-  // "Scanning...", every row "Waiting". The work it returns converts the files and raises the
-  // error that ended it, after the status bar has been restored; it may be carried out on
-  // another thread, as long as PostChange brings its changes back to the model's thread.
-  using TRunWork = std::function<void()>;
-  TRunWork PrepareSourceRun();
-  TRunWork PrepareReportRun();
-  // Asks the run in progress to stop after the file in hand: the files done stay done, the rest
-  // stay "Waiting", and the status bar says "Cancelled" with the total of the files done. Safe
-  // from any thread; the next run starts afresh.
-  void CancelRun() { CancelRequested.store(true, std::memory_order_relaxed); }
-  // When set, every change that the work of a run makes to the model (rows, results, status
-  // panels, the journal's name) and every call to the view it makes is handed to it as a
-  // function, to be called in the order given on the model's thread. The work then touches no
-  // state of the model itself and can run on another thread. Unset, the changes are made at
-  // once.
-  std::function<void(std::function<void()>)> PostChange;
+  // A run in two steps: preparing it, on the model's thread, shows it starting and returns the
+  // work, which may be carried out on another thread when PostChange brings its changes back to
+  // the model's thread (see TWorkbenchRuns).
+  using TRunWork = TWorkbenchRuns::TRunWork;
+  TRunWork PrepareSourceRun() { return Runs.PrepareSourceRun(); }
+  TRunWork PrepareReportRun() { return Runs.PrepareReportRun(); }
+  // Asks the run or undo in progress to stop after the file in hand. Safe from any thread; the
+  // next run starts afresh.
+  void CancelRun() { Runs.Cancel(); }
   void btnAddClick();
   void btnAddFilesRepClick();
   void btnRemoveClick();
@@ -204,19 +167,13 @@ class TfrmMain : private TWorkbenchContext, public TReportHost {
   // The journal Undo Last Run takes: LastRunJournal, else the one the user chooses in a file
   // dialog opened in the journal folder with the newest journal preselected; empty when the
   // dialog was cancelled.
-  std::string UndoJournal();
-  // An undo as a run in two steps. Preparing it reads the journal, says so and returns no work
-  // when the run was undone already, asks for confirmation (No: no work), and shows the undo
-  // starting (hourglass, "Undoing...", progress at 0). The work puts the files back and reports
-  // its progress after each file, through PostChange like a run's; a cancel stops it after the
-  // file in hand, leaving the other files for the next undo of the same journal. At its end the
-  // report becomes LastUndo, the project rows whose file holds its original again say "Undone",
-  // the status bar gives the count, the view is told, and when a file was refused an error box
-  // gives the summary. An error that ends it (the journal cannot be marked undone) is raised.
-  TRunWork PrepareUndoRun(const std::string& journalPath);
+  std::string UndoJournal() { return Runs.UndoJournal(); }
+  // An undo as a run in two steps, like a run's; at its end LastUndo says what it did (see
+  // TWorkbenchRuns::PrepareUndoRun).
+  TRunWork PrepareUndoRun(const std::string& journalPath) {
+    return Runs.PrepareUndoRun(journalPath);
+  }
   TRunWork PrepareUndoLastRun() { return PrepareUndoRun(UndoJournal()); }
-  // What the last undo of this window did; none before the first.
-  std::shared_ptr<const TUndoReport> LastUndo;
   // Save Results: the rows of the page shown (project or report list) to a file chosen in a save
   // dialog, as JSON when its name ends in .json, else as CSV.
   void SaveResultsClick() {
@@ -227,8 +184,6 @@ class TfrmMain : private TWorkbenchContext, public TReportHost {
   void SaveSummaryClick() { Results.SaveSummary(); }
   // True when a report of the list has been converted.
   bool SaveSummaryEnabled() const { return Results.SaveSummaryEnabled(); }
-  // The journal of the last source run of this window; empty when it wrote none.
-  std::string LastRunJournal;
   // Removes the lines at these indexes of the table.
   void DeleteTableLines(std::vector<std::size_t> indexes);
   // True when the table holds edits that no file holds yet.
@@ -243,33 +198,24 @@ class TfrmMain : private TWorkbenchContext, public TReportHost {
   TPlacement Placement;
 
   // "Total: %f secs" for a number of microseconds, with two decimals.
-  std::string TotalText(std::int64_t microseconds) const;
+  std::string TotalText(std::int64_t microseconds) const { return Runs.TotalText(microseconds); }
 
  private:
+  // TWorkbenchRuns::THost: the view and the status bar, for the runs.
+  TWorkbenchView* RunView() const override { return View; }
+  void ShowRunStatus(const std::string& state, const std::optional<std::string>& total) override;
+
   void vleUnitsStringsChange();
-  void ResetRows(TFileList& list);
-  void SetCells(TFileList& list, std::size_t row, std::array<std::string, 3> cells);
   void ScanFolder(const char* masks, int depthLimit, void (TfrmMain::*add)(const std::string&));
   // Adds a project file, found or named through a link or not (see AddFile).
   void AddProjectFile(const std::string& file, bool throughLink);
   void RemoveSelected(TFileList& list, const char* statusText);
-  // The frame shared by both runs. BeginRun, on the model's thread: hourglass, "Scanning...",
-  // rows reset; it returns the rows' paths. EndRun, from the work, also when a step raised: the
-  // cursor back and "Ready" (or "Cancelled") with the total.
-  std::vector<std::string> BeginRun(TFileList& list);
-  void EndRun(std::int64_t total, bool cancelled);
-  // The end of an undo, on the model's thread; report is none when an error ended it.
-  void EndUndo(std::shared_ptr<const TUndoReport> report);
-  // Makes a change of a run's work: through PostChange when set, else at once.
-  void Change(std::function<void()> change);
-
-  std::atomic<bool> CancelRequested{false};
-  // Questions of reports converting side by side go to the prompter one at a time.
-  std::mutex PromptLock;
 
   TPrompter& Prompter;
   // Save Results and Save Summary over the two lists.
   TWorkbenchResults Results;
+  // The source, report and undo runs over the two lists.
+  TWorkbenchRuns Runs;
   std::string SettingsFile;
   TWorkbenchView* View = nullptr;
   std::vector<std::string> Table;

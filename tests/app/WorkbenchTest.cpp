@@ -657,6 +657,34 @@ TEST_F(WorkbenchTest, UndoWorkChangesTheModelThroughPostChangeAndStopsWhenCancel
   EXPECT_TRUE(Prompter.Errors.empty());
 }
 
+// An undo that an error ends (here its journal is gone when the work starts) raises the error
+// after the hourglass and the status bar are back; the rows stay as the run left them and no
+// report becomes LastUndo.
+TEST_F(WorkbenchTest, UndoEndedByAnErrorRestoresTheStatusAndRaises) {
+  Dir.Write("kv25x.dat", "a=b\r\n");
+  TfrmMain& f = Start();
+  f.AddFile(Dir.Write("a.pas", "a"));
+  f.btnStartClick();
+  const std::string total = f.StatusPanels[2];
+  struct TBusyView : TWorkbenchView {
+    void BusyChanged(bool busy) override { Busy.push_back(busy); }
+    std::vector<bool> Busy;
+  } view;
+  f.SetView(&view);
+  Prompter.Confirmations = {true};
+  const TfrmMain::TRunWork work = f.PrepareUndoLastRun();
+  ASSERT_TRUE(work);
+  EXPECT_EQ(f.StatusPanels[0], "Undoing...");
+  std::filesystem::remove(f.LastRunJournal);
+  EXPECT_THROW(work(), EKvError);
+  EXPECT_EQ(view.Busy, (std::vector<bool>{true, false}));
+  EXPECT_EQ(f.StatusPanels[0], "Ready");
+  EXPECT_EQ(f.StatusPanels[2], total);
+  EXPECT_EQ(f.SearchList.Rows[0].Cells[1], "Done");
+  EXPECT_FALSE(f.LastUndo);
+  EXPECT_EQ(Dir.Read("a.pas"), "b\r\n");
+}
+
 TEST_F(WorkbenchTest, SortingTogglesAndMovesTheMark) {
   TfrmMain& f = Start();
   const struct {
