@@ -25,6 +25,11 @@ FUZZ_SECONDS ?= 0
 FUZZ_MAX_RUNS ?= -1
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
+# Each library and program is compiled as a few large units, 16 sources to a unit (CMake's unity
+# build): the headers are then read once per unit instead of once per file, which more than halves
+# a clean build. The TSan build alone compiles file by file, so that a file that compiles only
+# beside another file's includes is still found. UNITY= compiles file by file everywhere.
+UNITY      ?= -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16
 
 # Debian packages the build and the tests need (Chromium opens the migration summary in a test).
 PACKAGES = cmake make g++ pkgconf libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libpugixml-dev nlohmann-json3-dev \
@@ -76,7 +81,7 @@ deps:
 # The benchmarks are built only by make bench, in a folder of their own.
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_BENCH=OFF -DKV_BUILD_TESTS=ON \
-	  $(CMAKE_ARGS)
+	  $(UNITY) $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Each part's time goes to $(TIMES) as it ends, and make test prints them all at its end, so that
@@ -101,7 +106,8 @@ test: deps
 # under it (see there), never one of ours. The statistics of suppressed leaks are not printed: they
 # would land in the output of the programs the tests run and compare.
 test-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_BENCH=OFF $(CMAKE_ARGS)
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_BENCH=OFF $(UNITY) \
+	  $(CMAKE_ARGS)
 	@$(call timed,ASan + UBSan: build,cmake --build $(ASAN_BUILD) -j $(JOBS))
 	@$(call timed,ASan + UBSan: tests,$(MAKE) --no-print-directory run-asan)
 
@@ -125,7 +131,7 @@ test-tsan: deps
 FUZZ_TARGETS = LoadReportFuzzer:report FormStreamFuzzer:form
 fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_FUZZ=ON \
-	  -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF -DKV_BUILD_GUI=OFF
+	  -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF -DKV_BUILD_GUI=OFF $(UNITY)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target LoadReportFuzzer FormStreamFuzzer
 
 # A repeatable gate (part of make test): each target with a fixed seed for a fixed number of runs,
@@ -169,7 +175,7 @@ demo:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(DEMO_PACKAGES)"
 	@mkdir -p $(BUILD)
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_BENCH=OFF -DKV_BUILD_TESTS=OFF \
-	  $(CMAKE_ARGS) > $(BUILD)/configure.log || { cat $(BUILD)/configure.log; exit 1; }
+	  $(UNITY) $(CMAKE_ARGS) > $(BUILD)/configure.log || { cat $(BUILD)/configure.log; exit 1; }
 	cmake --build $(BUILD) -j $(JOBS) --target kv3conv $$(grep -q '^KV_BUILD_GUI:BOOL=ON' \
 	  $(BUILD)/CMakeCache.txt && echo kv3conv_qttext)
 	@echo
@@ -183,7 +189,7 @@ windows-deps:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(WINDOWS_PACKAGES)"
 
 windows: windows-deps
-	cmake -S . -B $(WINDOWS_BUILD) $(WINDOWS_CMAKE_ARGS) $(CMAKE_ARGS)
+	cmake -S . -B $(WINDOWS_BUILD) $(WINDOWS_CMAKE_ARGS) $(UNITY) $(CMAKE_ARGS)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target $(WINDOWS_TARGETS)
 
 # The core and command-line tests under Wine (the POSIX-only ones left out by tests/CMakeLists.txt),
@@ -193,6 +199,9 @@ windows: windows-deps
 # Windows zip, unpacked and run.
 test-windows: windows build
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target kv_tests kv_cli_tests
+	@# The prefix is made and its start-up finished before the first test: a program started while
+	@# Wine still makes it may find the user's folders (LOCALAPPDATA, USERPROFILE) not yet set.
+	$(WINE_ENV) wine wineboot --init > /dev/null 2>&1; $(WINE_ENV) wineserver -w
 	$(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure
 	$(MAKE) --no-print-directory windows-codepages
 	$(WINE_ENV) bash tests/windows/same_results $(BUILD)/kv3conv $(WINDOWS_BUILD)/kv3conv.exe
@@ -227,7 +236,7 @@ windows-codepages: windows
 
 bench: bench-deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_BENCH=ON \
-	  -DKV_BUILD_TESTS=OFF -DKV_BUILD_GUI=OFF $(CMAKE_ARGS)
+	  -DKV_BUILD_TESTS=OFF -DKV_BUILD_GUI=OFF $(UNITY) $(CMAKE_ARGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target kv3conv kv_bench kv_bench_corpus kv_bench_window_reports
 	bash bench/source_vs_sed $(BENCH_BUILD)
 	bash bench/hostile_vs_sed $(BENCH_BUILD)
@@ -254,7 +263,7 @@ package-deps:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) $(PACKAGE_PACKAGES)"
 
 deb: package-deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_BENCH=OFF $(CMAKE_ARGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_BENCH=OFF $(UNITY) $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS) --target kv3conv kv3conv_qttext kv3converter kv_package_files
 	rm -rf $(BUILD)/cpack
 	cpack --config $(BUILD)/CPackConfig.cmake -G DEB -B $(BUILD)/cpack

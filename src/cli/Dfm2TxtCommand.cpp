@@ -24,11 +24,6 @@ bool SameFile(const std::string& a, const std::string& b) {
   return ea && eb && ea->Status.Device == eb->Status.Device && ea->Status.Inode == eb->Status.Inode;
 }
 
-bool IsFolder(const std::string& path) {
-  const std::optional<os::TEntry> entry = os::StatusOf(path, os::TFollow::Yes);
-  return entry && entry->Kind == os::TEntryKind::Folder;
-}
-
 bool EndsWithDfm(const std::string& path) {
   if (path.size() < 4) return false;
   std::string tail = path.substr(path.size() - 4);

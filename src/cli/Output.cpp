@@ -69,12 +69,12 @@ std::vector<std::string> SplitMaskOption(std::string_view text) {
   return masks;
 }
 
-namespace {
-
 bool IsFolder(const std::string& path) {
   const std::optional<os::TEntry> entry = os::StatusOf(path, os::TFollow::Yes);
   return entry && entry->Kind == os::TEntryKind::Folder;
 }
+
+namespace {
 
 std::string MaskListText(const std::vector<std::string>& masks) {
   std::string text = masks.size() == 1 ? "the mask " : "the masks ";

@@ -88,4 +88,7 @@ class TProgressLine {
   bool Shown = false;
 };
 
+// True when the path names an existing folder, also through a link.
+bool IsFolder(const std::string& path);
+
 }  // namespace kv::cli

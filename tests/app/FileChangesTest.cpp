@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "app/FileChanges.h"
 #include "app/Workbench.h"
@@ -21,16 +22,17 @@ class FileChangesTest : public ::testing::Test {
   void SetUp() override {
     OldDir = std::filesystem::current_path();
     std::filesystem::current_path(Dir.Path());
-    test::SetEnvironment(test::StateHomeVariable, Dir / "state");
+    StateHome.emplace(test::StateHomeVariable, Dir / "state");
     Form = std::make_unique<TfrmMain>(Prompter, Dir / "kv3converter.ini");
     Form->FormCreate();
   }
   void TearDown() override {
     std::filesystem::current_path(OldDir);
-    test::UnsetEnvironment(test::StateHomeVariable);
+    StateHome.reset();
   }
   test::TTempDir Dir;
   std::filesystem::path OldDir;
+  std::optional<test::TEnvironmentScope> StateHome;
   test::TScriptedPrompter Prompter;
   std::unique_ptr<TfrmMain> Form;
 };

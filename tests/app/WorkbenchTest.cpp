@@ -12,6 +12,7 @@
 #include <deque>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <thread>
 
 #include "app/IniFile.h"
@@ -40,12 +41,13 @@ class WorkbenchTest : public ::testing::Test {
     OldDir = std::filesystem::current_path();
     std::filesystem::current_path(Dir.Path());
     // Source runs keep their journals in the test's folder.
-    test::SetEnvironment(test::StateHomeVariable, Dir / "state");
+    StateHome.emplace(test::StateHomeVariable, Dir / "state");
   }
   void TearDown() override {
     std::filesystem::current_path(OldDir);
-    test::UnsetEnvironment(test::StateHomeVariable);
+    StateHome.reset();
   }
+  std::optional<test::TEnvironmentScope> StateHome;
   TfrmMain& Start() {
     Form = std::make_unique<TfrmMain>(Prompter, Dir / "kv3converter.ini");
     Form->FormCreate();
@@ -962,10 +964,9 @@ TEST(SettingsFile, BesideTheProgramWhenThatFolderIsWritable) {
   TTempDir dir;
   EXPECT_EQ(std::filesystem::path(SettingsFilePath(dir / "kv3converter")),
             std::filesystem::path(dir / "kv3converter.ini"));
-  test::SetEnvironment(test::ConfigHomeVariable, dir / "config");
+  const test::TEnvironmentScope config(test::ConfigHomeVariable, dir / "config");
   EXPECT_EQ(std::filesystem::path(SettingsFilePath(dir / "missing/kv3converter")),
             std::filesystem::path(dir / "config/kv3converter/kv3converter.ini"));
-  test::UnsetEnvironment(test::ConfigHomeVariable);
 }
 
 // An installed program is shared by every user: its settings never go beside it, not even for

@@ -8,15 +8,12 @@
 #include "base/FormWriter.h"
 #include "base/Stream.h"
 #include "migrate/FormStream.h"
+#include "support/ByteString.h"
 
 namespace kv {
 namespace {
 
-std::string Bytes(std::initializer_list<int> bytes) {
-  std::string s;
-  for (int b : bytes) s += static_cast<char>(b);
-  return s;
-}
+using test::Bytes;
 
 std::string Written(const std::function<void(TFormWriter&)>& write) {
   TMemoryStream stream;

@@ -45,8 +45,6 @@ struct TRun {
 
 class CliTest : public ::testing::Test {
  protected:
-  // Source runs keep their journals in the test's folder.
-  CliTest() { kv::test::SetEnvironment(kv::test::StateHomeVariable, Dir / "state"); }
   TRun Run(const std::vector<std::string>& args) {
     TRun run;
     run.Exit = kv::test::RunProgram(KV3CONV_PATH, args, Dir / "stdout", Dir / "stderr");
@@ -58,6 +56,8 @@ class CliTest : public ::testing::Test {
     return Dir.Write("kv25x.dat", "TkvReport=TkvxReport\r\nkvClass=kvxClass\r\n");
   }
   TTempDir Dir;
+  // Source runs keep their journals in the test's folder.
+  const kv::test::TEnvironmentScope StateHome{kv::test::StateHomeVariable, Dir / "state"};
 };
 
 TEST_F(CliTest, SourceConvertsAFolderAndPrintsALinePerFileAndATotal) {

@@ -26,7 +26,7 @@ namespace {
 using kv::test::TTempDir;
 namespace fs = std::filesystem;
 
-struct TRun {
+struct TMeasuredRun {
   int Exit = -1;  // the exit code, or 128 + the signal that ended it; -2 when it did not end
   std::string Out;
   std::string Err;
@@ -51,7 +51,7 @@ class RealMachineTest : public ::testing::Test {
     Table = Dir.Write("kv25x.dat", "Form=MyForm\r\n");
   }
 
-  TRun Spawn(const TSpawn& spawn) {
+  TMeasuredRun Spawn(const TSpawn& spawn) {
     const std::string out = Dir / "stdout", err = Dir / "stderr";
     std::vector<std::string> argv = spawn.Prefix;
     argv.push_back(KV3CONV_PATH);
@@ -84,7 +84,7 @@ class RealMachineTest : public ::testing::Test {
       ::execvp(cargv[0], cargv.data());
       ::_exit(127);
     }
-    TRun run;
+    TMeasuredRun run;
     if (spawn.Output == TOutput::PipeClosedAfterFirstLine) {
       // The reader takes the first line, as `head -1` does, and goes away.
       ::close(pipeFds[1]);
@@ -118,7 +118,7 @@ class RealMachineTest : public ::testing::Test {
     run.Err = Dir.Read("stderr");
     return run;
   }
-  TRun Run(const std::vector<std::string>& args) { return Spawn({args}); }
+  TMeasuredRun Run(const std::vector<std::string>& args) { return Spawn({args}); }
 
   std::string LinkTo(const std::string& target, const std::string& name) {
     const std::string path = Dir / name;
@@ -178,7 +178,7 @@ TEST_F(RealMachineTest, LinksAreNeverReplacedAndTheirFilesAreConvertedOnce) {
   LinkTo("Nowhere.pas", "proj/Gone.pas");
   LinkTo("inc/Unit3.inc", "proj/Unit3.pas");
 
-  TRun run = Run({"source", "--table", Table, Dir / "proj"});
+  TMeasuredRun run = Run({"source", "--table", Table, Dir / "proj"});
   EXPECT_EQ(run.Exit, 0) << run.Err;
   // Applied once, though reached by three names: "MyMyForm" would be twice.
   EXPECT_EQ(Dir.Read("proj/Unit1.pas"), "MyForm\r\n");
@@ -224,7 +224,7 @@ TEST_F(RealMachineTest, WhatIsNoRegularFileIsSkippedNotWaitedFor) {
   fs::create_directories(Dir / "reports");
   ASSERT_EQ(::mkfifo((Dir / "reports/Pipe.kvf").c_str(), 0600), 0);
 
-  TRun run = Run({"source", "--table", Table, Dir / "proj"});
+  TMeasuredRun run = Run({"source", "--table", Table, Dir / "proj"});
   EXPECT_EQ(run.Exit, 0) << run.Err;
   EXPECT_NE(
       run.Err.find("proj/Pipe.pas: not a regular file (a pipe, device or socket); left alone"),
@@ -253,7 +253,7 @@ TEST_F(RealMachineTest, ReplacedFilesKeepOwnerGroupAndModeOrFailUntouched) {
   ASSERT_EQ(::chmod(unit.c_str(), 02640), 0);
   const std::string other = Dir / "proj/Snapshot.pas";
   ASSERT_EQ(::link(unit.c_str(), other.c_str()), 0);
-  TRun run = Run({"source", "--table", Table, unit});
+  TMeasuredRun run = Run({"source", "--table", Table, unit});
   EXPECT_EQ(run.Exit, 0) << run.Err;
   struct stat st {};
   ASSERT_EQ(::stat(unit.c_str(), &st), 0);
@@ -325,7 +325,7 @@ TEST_F(RealMachineTest, FileTooLargeForTheMemoryFailsAlone) {
   }
   TSpawn spawn{{"source", "--table", Table, Dir / "proj"}};
   spawn.AddressSpace = rlim_t{1} << 30;
-  const TRun run = Spawn(spawn);
+  const TMeasuredRun run = Spawn(spawn);
   EXPECT_EQ(run.Exit, 1) << run.Err;
   EXPECT_NE(run.Out.find("Failed  " + huge), std::string::npos) << run.Out;
   EXPECT_NE(run.Err.find("It is too large to be held in memory (3221225472 bytes)"),
@@ -349,7 +349,7 @@ TEST_F(RealMachineTest, DiffOverManyFilesRunsInBoundedMemory) {
     SCOPED_TRACE(json ? "--json" : "plain");
     std::vector<std::string> args{"source", "--table", Table, "--diff", Dir / "proj"};
     if (json) args.push_back("--json");
-    const TRun run = Run(args);
+    const TMeasuredRun run = Run(args);
     EXPECT_EQ(run.Exit, 0) << run.Err;
     // Every file's old and new text kept to the end would be 2 * 48 * 3 MB = 288 MB.
     EXPECT_LT(run.MaxRssKb, 160 * 1024) << "peak memory " << run.MaxRssKb / 1024 << " MB";
@@ -367,7 +367,7 @@ TEST_F(RealMachineTest, ClosedPipeStopsARunCleanlyAndTheExitCodeSaysSo) {
   }
   TSpawn spawn{{"source", "--table", Table, Dir / "proj"}};
   spawn.Output = TOutput::PipeClosedAfterFirstLine;
-  const TRun run = Spawn(spawn);
+  const TMeasuredRun run = Spawn(spawn);
   EXPECT_EQ(run.Exit, 3) << run.Err;
   EXPECT_NE(run.Out.find("Done"), std::string::npos) << run.Out;
   EXPECT_NE(run.Err.find("kv3conv: the output could not be written: Broken pipe"),
@@ -402,7 +402,7 @@ TEST_F(RealMachineTest, FullDiskUnderStandardOutputIsAnError) {
     SCOPED_TRACE(args[0] + (args.size() > 4 ? " " + args[3] : ""));
     TSpawn spawn{args};
     spawn.Output = TOutput::DevFull;
-    const TRun run = Spawn(spawn);
+    const TMeasuredRun run = Spawn(spawn);
     EXPECT_EQ(run.Exit, 3) << run.Err;
     EXPECT_NE(run.Err.find("kv3conv: the output could not be written"), std::string::npos)
         << run.Err;
@@ -417,7 +417,7 @@ TEST_F(RealMachineTest, FullDiskUnderStandardOutputIsAnError) {
 TEST_F(RealMachineTest, JsonKeepsFileNamesThatAreNoUtf8Recoverable) {
   Dir.Write("proj/caf\xE9.pas", "Form\r\n");
   Dir.Write("proj/caf\xC3\xA9.pas", "Form\r\n");
-  const TRun run = Run({"source", "--table", Table, "--dry-run", "--json", Dir / "proj"});
+  const TMeasuredRun run = Run({"source", "--table", Table, "--dry-run", "--json", Dir / "proj"});
   EXPECT_EQ(run.Exit, 0) << run.Err;
   EXPECT_NE(run.Out.find("proj/caf\\uDCE9.pas\""), std::string::npos) << run.Out;
   EXPECT_NE(run.Out.find("proj/caf\xC3\xA9.pas\""), std::string::npos) << run.Out;
@@ -446,7 +446,7 @@ TEST_F(RealMachineTest, CommandsThatWriteRemoveTemporaryFilesOfKilledRuns) {
     const std::string foreign = r.Folder + "/" + r.Leftover + ".kvtmp-otherhost-" + dead + "-2";
     Dir.Write(stale, "left by a killed run");
     Dir.Write(foreign, "another host's");
-    const TRun run = Run(r.Args);
+    const TMeasuredRun run = Run(r.Args);
     EXPECT_LE(run.Exit, 1) << run.Err;
     EXPECT_FALSE(Dir.Exists(stale));
     EXPECT_TRUE(Dir.Exists(foreign));
@@ -468,7 +468,7 @@ TEST_F(RealMachineTest, DurableRunFlushesEachFileAndItsFolderBeforeItsDoneLine) 
       {"KV_TEST_SYNC_LOG", log},
       {"ASAN_OPTIONS", std::string(std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "") +
                            ":verify_asan_link_order=0"}};
-  const TRun run = Spawn(spawn);
+  const TMeasuredRun run = Spawn(spawn);
   ASSERT_EQ(run.Exit, 0) << run.Err;
   std::vector<std::string> events;
   {

@@ -57,7 +57,6 @@ const char* const Migrated = "uses TkvxReport;\r\n";
 class WindowsCliTest : public ::testing::Test {
  protected:
   WindowsCliTest() {
-    kv::test::SetEnvironment(kv::test::StateHomeVariable, Dir / "state");
     Dir.Write("kv25x.dat", "TkvReport=TkvxReport\r\n");
   }
   int Run(const std::vector<std::string>& args) {
@@ -67,6 +66,7 @@ class WindowsCliTest : public ::testing::Test {
     return exit;
   }
   TTempDir Dir;
+  const kv::test::TEnvironmentScope StateHome{kv::test::StateHomeVariable, Dir / "state"};
   std::string Out, Err;
 };
 

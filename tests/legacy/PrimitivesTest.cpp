@@ -12,17 +12,14 @@
 #include "base/Errors.h"
 #include "base/Stream.h"
 #include "legacy/Primitives.h"
+#include "support/ByteString.h"
 
 namespace kv {
 namespace {
 
 using TLines = std::vector<std::string>;
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string bytes;
-  for (int v : values) bytes.push_back(static_cast<char>(v));
-  return bytes;
-}
+using test::Bytes;
 
 std::string Written(const std::function<void(TStream&)>& write) {
   TMemoryStream stream;

@@ -9,15 +9,12 @@
 #include "base/Errors.h"
 #include "base/Stream.h"
 #include "migrate/FormStream.h"
+#include "support/ByteString.h"
 
 namespace kv {
 namespace {
 
-std::string Bytes(std::initializer_list<int> bytes) {
-  std::string s;
-  for (int b : bytes) s += static_cast<char>(b);
-  return s;
-}
+using test::Bytes;
 
 // Little-endian bytes of a number (the test machine is little-endian, like the format).
 template <typename T>

@@ -60,7 +60,7 @@ std::unique_ptr<TkvBandView> Band(TConversionContext& context, int type,
 
 // The common record of file version 24 and up with record version major.minor: a master data
 // band named "MasterData1" at (10, 40), 700 x 24, flags 0x0031, named data source "_Orders".
-TBytes CommonRecord(int major, int minor) {
+TBytes BandCommonRecord(int major, int minor) {
   return test::TCommonRecord{.Name = "MasterData1", .Major = major, .Minor = minor, .Left = 10,
                              .Top = 40, .Width = 700, .Height = 24, .Flags = 0x0031,
                              .FrameTyp = btMasterData, .FormatCode = 0, .FormatText = "_Orders",
@@ -126,7 +126,7 @@ TEST(BandTest, Version24RecordHoldsMasterFromRecordVersion21) {
   for (const int minor : {0, 1}) {
     SCOPED_TRACE(testing::Message() << "record version 2" << minor);
     TTestContext context(24);
-    TBytes b = CommonRecord(2, minor);
+    TBytes b = BandCommonRecord(2, minor);
     b.Str("Child1").Int(3).Int(180).Int(12).Int(5);  // ChildBand, the four integers
     if (minor == 1) b.Str("DetailData2");            // Master
     TkvBandView band(context);

@@ -31,7 +31,7 @@ using TLines = std::vector<std::string>;
 
 // The common record of a barcode "Bar7" with the memo "4006381333931" as a file of the given
 // version holds it (versions 21 and 22 with zero-terminated texts and no name).
-TBytes CommonRecord(int version) {
+TBytes BarCodeCommonRecord(int version) {
   return test::TCommonRecord{.Name = "Bar7", .Width = 120, .Height = 60, .FillColor = clWhite,
                              .Memo = {"4006381333931"}, .BandAlign = baNone}
       .Bytes(version);
@@ -111,7 +111,7 @@ TEST(BarCodeTest, RecordIs24BytesAfterTheCommonRecordInEveryVersion) {
   for (int version = 21; version <= 25; ++version) {
     SCOPED_TRACE(version);
     TTestContext context(version);
-    TBytes b = CommonRecord(version);
+    TBytes b = BarCodeCommonRecord(version);
     b.Raw(payload.Data);
     TkvBarCodeView view(context);
     EXPECT_EQ(LoadInto(view, b.Data), 1);
@@ -134,7 +134,7 @@ TEST(BarCodeTest, RecordIs24BytesAfterTheCommonRecordInEveryVersion) {
 
 TEST(BarCodeTest, ZoomOfTheOldFormatIsHalved) {
   TTestContext context(25);
-  TBytes b = CommonRecord(25);
+  TBytes b = BarCodeCommonRecord(25);
   b.Raw(Payload(1, 0, 0, bcCode128B, 1, 3.0, 270.0).Data);
   TkvBarCodeView view(context);
   EXPECT_EQ(LoadInto(view, b.Data), 1);
@@ -153,7 +153,7 @@ TEST(BarCodeTest, ZoomOfTheOldFormatIsHalved) {
 
 TEST(BarCodeTest, RecordEndingInsideThePayloadRaises) {
   TTestContext context(25);
-  TBytes b = CommonRecord(25);
+  TBytes b = BarCodeCommonRecord(25);
   b.Raw(Payload(1, 1, 0, 3, 2, 1.0, 0.0).Data.substr(0, 20));
   TMemoryStream stream(b.Data);
   TkvBarCodeView view(context);

@@ -31,7 +31,7 @@ using namespace test;
 using TLines = std::vector<std::string>;
 
 // The common record of a version-25 file with the given name and flags, an empty memo.
-TBytes CommonRecord(const std::string& name, int flags) {
+TBytes ChartOleCommonRecord(const std::string& name, int flags) {
   return test::TCommonRecord{.Name = name, .Flags = flags, .BandAlign = baNone}.Bytes(25);
 }
 
@@ -102,7 +102,7 @@ TEST(ChartOleTest, DefaultsAndRegistration) {
 
 TEST(ChartOleTest, ChartOptionsRecordIsModeOptionsAndThreeStrings) {
   TTestContext context(25);
-  const TBytes common = CommonRecord("Chart1", 0x8001);
+  const TBytes common = ChartOleCommonRecord("Chart1", 0x8001);
   TBytes b = common;
   b.Byte(cmOptions).Raw(OptionBytes()).Str("Names").Str("Sums").Str("Others");
   EXPECT_EQ(b.Data.size() - common.Data.size(), 1 + 48 + (2 + 5 + 1) + (2 + 4 + 1) + (2 + 6 + 1));
@@ -139,7 +139,7 @@ TEST(ChartOleTest, ChartOptionsRecordIsModeOptionsAndThreeStrings) {
 
 TEST(ChartOleTest, ChartPictureRecordIsKeptAsRead) {
   TTestContext context(25);
-  const TBytes common = CommonRecord("Chart2", 0x8001);
+  const TBytes common = ChartOleCommonRecord("Chart2", 0x8001);
   for (const std::string& picture : {std::string(), std::string("\xD7\xCD\xC6\x9A\0\1wmf", 9)}) {
     SCOPED_TRACE(picture.size());
     TBytes b = common;
@@ -197,7 +197,7 @@ TEST(ChartOleTest, SavingChoosesTheMode) {
 
 TEST(ChartOleTest, HostileChartPictureSizesAreRefused) {
   TTestContext context(25);
-  const TBytes common = CommonRecord("Chart3", 0x8001);
+  const TBytes common = ChartOleCommonRecord("Chart3", 0x8001);
   const std::string picture = "0123456789";
   for (const std::int32_t size : {-1, std::int32_t{-0x7FFFFFFF}, 11, std::int32_t{0x7FFFFFFF}}) {
     SCOPED_TRACE(size);
@@ -221,7 +221,7 @@ TEST(ChartOleTest, HostileChartPictureSizesAreRefused) {
 
 TEST(ChartOleTest, OleRecordWithoutObjectIsOneByte) {
   TTestContext context(25);
-  TBytes b = CommonRecord("Ole1", 0x0001);
+  TBytes b = ChartOleCommonRecord("Ole1", 0x0001);
   b.Byte(0);
   TkvOLEView ole(context);
   EXPECT_EQ(LoadInto(ole, b.Data), 1);
@@ -234,7 +234,7 @@ TEST(ChartOleTest, OleContainerStreamRoundTripsByteForByte) {
   const std::string storage("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0storage", 18);
   for (const std::string& data : {storage, std::string()}) {
     SCOPED_TRACE(data.size());
-    TBytes b = CommonRecord("Ole2", 0x0001);
+    TBytes b = ChartOleCommonRecord("Ole2", 0x0001);
     // Any non-zero flag announces an object; it is saved as 1.
     b.Byte(5).Raw(
         ContainerStream(OleStreamSignature, 1, data, static_cast<std::int32_t>(data.size())));
@@ -244,14 +244,14 @@ TEST(ChartOleTest, OleContainerStreamRoundTripsByteForByte) {
     EXPECT_EQ(ole.Container.DrawAspect(), 1u);
     EXPECT_EQ(ole.Container.Data(), data);
     std::string expected = b.Data;
-    expected[CommonRecord("Ole2", 0x0001).Data.size()] = 1;
+    expected[ChartOleCommonRecord("Ole2", 0x0001).Data.size()] = 1;
     EXPECT_EQ(Saved(ole), expected);
   }
 }
 
 TEST(ChartOleTest, BadContainerStreamsAreRefused) {
   TTestContext context(25);
-  const TBytes common = CommonRecord("Ole3", 0x0001);
+  const TBytes common = ChartOleCommonRecord("Ole3", 0x0001);
   struct TCase {
     const char* Label;
     std::uint32_t Signature;

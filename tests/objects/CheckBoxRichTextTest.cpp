@@ -36,7 +36,7 @@ using TLines = std::vector<std::string>;
 // The common record of an object named name at (1, 2) sized 30 x 40 with flags 0x0001 and an
 // empty memo, in the layout of a file of version 23, 24 (record 1.0) or 25 (record 2.0, the
 // layout the views save).
-TBytes CommonRecord(int version, const std::string& name) {
+TBytes CheckBoxRichTextCommonRecord(int version, const std::string& name) {
   return test::TCommonRecord{.Name = name, .Major = version == 24 ? 1 : 2, .Left = 1, .Top = 2,
                              .Width = 30, .Flags = flStretched, .FrameTyp = 0xF, .FrameWidth = 2,
                              .FillColor = clTransparent, .BandAlign = baNone}
@@ -135,7 +135,7 @@ TEST(CheckBoxRichTextTest, CheckBoxRecordByVersion) {
   for (const int version : {23, 24, 25}) {
     SCOPED_TRACE(version);
     TTestContext context(version);
-    TBytes b = CommonRecord(version, "Check7");
+    TBytes b = CheckBoxRichTextCommonRecord(version, "Check7");
     if (version > 23) b.Byte(csCheck).Int(-16777201);
     TkvCheckBoxView check(context);
     EXPECT_EQ(LoadInto(check, b.Data + "NEXT"), 5);  // the next record follows untouched
@@ -155,7 +155,7 @@ TEST(CheckBoxRichTextTest, CheckBoxRecordByVersion) {
 
   // A version-25 record that ends inside the colour raises, with nothing read past it.
   TTestContext context(25);
-  TBytes cut = CommonRecord(25, "Check8");
+  TBytes cut = CheckBoxRichTextCommonRecord(25, "Check8");
   cut.Byte(csCheck).Word(0);
   TMemoryStream stream(cut.Data);
   TkvCheckBoxView check(context);
@@ -165,7 +165,7 @@ TEST(CheckBoxRichTextTest, CheckBoxRecordByVersion) {
 // ---- Rich text record ---------------------------------------------------------------------------
 
 // Bytes ahead of the record, so that end positions are seen to count from the stream's start.
-const std::string Lead = "LEAD";
+const std::string RichLead = "LEAD";
 
 // The RTF of the tests, with bytes that are no text: they are kept as they are.
 constexpr char RtfBytes[] = "{\\rtf1\\ansi \x00\xFF\r\n\\par}";
@@ -186,12 +186,12 @@ TEST(CheckBoxRichTextTest, RichTextRecordKeepsTheBytesUpToTheEndPosition) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "flag " << c.Flag << " " << c.Data.size() << " bytes");
     TTestContext context(25);
-    TBytes b = CommonRecord(25, "Rich3");
+    TBytes b = CheckBoxRichTextCommonRecord(25, "Rich3");
     b.Byte(c.Flag);
-    const auto end = static_cast<std::int32_t>(Lead.size() + b.Data.size() + 4 + c.Data.size());
+    const auto end = static_cast<std::int32_t>(RichLead.size() + b.Data.size() + 4 + c.Data.size());
     b.Int(end).Raw(c.Data).Raw("NEXT");
-    TMemoryStream stream(Lead + b.Data);
-    stream.SetPosition(static_cast<std::int64_t>(Lead.size()));
+    TMemoryStream stream(RichLead + b.Data);
+    stream.SetPosition(static_cast<std::int64_t>(RichLead.size()));
     TkvRichView rich(context);
     rich.RichText = "stale";
     rich.LoadLegacy(stream);
@@ -218,17 +218,17 @@ TEST(CheckBoxRichTextTest, RichTextIsWrittenBackByteForByte) {
     rich.RichText = text;
 
     TMemoryStream saved;
-    saved.WriteText(Lead);
+    saved.WriteText(RichLead);
     rich.SaveLegacy(saved);
     EXPECT_EQ(saved.Position(), saved.Size());
-    TBytes expected = CommonRecord(25, "Rich3");
+    TBytes expected = CheckBoxRichTextCommonRecord(25, "Rich3");
     expected.Byte(text.empty() ? 0 : 1);
-    expected.Int(static_cast<std::int32_t>(Lead.size() + expected.Data.size() + 4 + text.size()));
+    expected.Int(static_cast<std::int32_t>(RichLead.size() + expected.Data.size() + 4 + text.size()));
     expected.Raw(text);
-    EXPECT_EQ(saved.Bytes(), Lead + expected.Data);
+    EXPECT_EQ(saved.Bytes(), RichLead + expected.Data);
 
     saved.WriteText("NEXT");
-    saved.SetPosition(static_cast<std::int64_t>(Lead.size()));
+    saved.SetPosition(static_cast<std::int64_t>(RichLead.size()));
     TkvRichView loaded(context);
     loaded.LoadLegacy(saved);
     EXPECT_EQ(loaded.RichText, text);
@@ -240,7 +240,7 @@ TEST(CheckBoxRichTextTest, RichTextIsWrittenBackByteForByte) {
 // load raises before anything beyond the end position field is read, with or without text.
 TEST(CheckBoxRichTextTest, HostileEndPositionIsRefused) {
   TTestContext context(25);
-  const TBytes common = CommonRecord(25, "Rich4");
+  const TBytes common = CheckBoxRichTextCommonRecord(25, "Rich4");
   const auto p = static_cast<std::int32_t>(common.Data.size() + 1 + 4);  // after the field
   const auto size = static_cast<std::int32_t>(p + Rtf.size());
   for (const int flag : {0, 1}) {

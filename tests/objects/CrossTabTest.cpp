@@ -36,7 +36,7 @@ const TLines Definition = {"Orders", "Region;Country+;", "Year;", "Amount+;Amoun
 
 // The common record of a cross-tab view with its defaults and the definition lines: version 25
 // with the given minor version, or version 23 (no version bytes, restrictions, tag, gaps).
-TBytes CommonRecord(int version, int minor) {
+TBytes CrossTabCommonRecord(int version, int minor) {
   return test::TCommonRecord{.Name = "Cross1", .Minor = minor, .Left = 20, .Top = 30,
                              .Width = 348, .Height = 94, .Flags = 0x6001, .FrameTyp = 0xF,
                              .Memo = Definition, .MoreLines = 13, .Visible = 0,
@@ -177,7 +177,7 @@ TEST(CrossTabTest, RecordFieldsFollowTheMinorVersion) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "version " << c.Version << " minor " << c.Minor);
     TTestContext context(c.Version);
-    TBytes b = CommonRecord(c.Version, c.Minor);
+    TBytes b = CrossTabCommonRecord(c.Version, c.Minor);
     b.Byte(1).Byte(0).Byte(1);
     if (c.Minor >= 1) b.Byte(0).Int(60).Int(80);
     if (c.Minor >= 2) b.Str("Region=Area\r\nAmount=Sum of orders\r\n").Int(20);
@@ -198,7 +198,7 @@ TEST(CrossTabTest, RecordFieldsFollowTheMinorVersion) {
     EXPECT_EQ(cross.MaxNameLen, c.MaxNameLen);
     EXPECT_EQ(cross.DataCaption, c.DataCaption);
 
-    TBytes expected = CommonRecord(25, 3);
+    TBytes expected = CrossTabCommonRecord(25, 3);
     expected.Byte(1).Byte(0).Byte(1).Byte(c.GrandTotal ? 1 : 0).Int(c.DataWidth);
     expected.Int(c.HeaderWidth);
     expected.Str(c.Dictionary.empty() ? "" : "Region=Area\r\nAmount=Sum of orders\r\n");

@@ -29,7 +29,7 @@ using namespace test;
 using TLines = std::vector<std::string>;
 
 // The common record at Left 40, Top 24: version 23 without record version, 24 and up with it.
-TBytes CommonRecord(const std::string& name, int version, int major = 2, int minor = 0) {
+TBytes DatabaseCommonRecord(const std::string& name, int version, int major = 2, int minor = 0) {
   return test::TCommonRecord{.Name = name, .Major = major, .Minor = minor, .Left = 40, .Top = 24,
                              .Width = 28, .Height = 28, .Flags = 0x4001, .FillColor = clBtnFace}
       .Bytes(version);
@@ -114,7 +114,7 @@ TEST(DatabaseObjectsTest, LossesNameWhatTheElementDrops) {
   TkvADOTable plain(context);
   EXPECT_TRUE(Losses(plain).empty());
 
-  TBytes b = CommonRecord("Orders", 25, 2, 2);
+  TBytes b = DatabaseCommonRecord("Orders", 25, 2, 2);
   b.Str("Nowhere").Str("").Str("").Str("").Str("").Str("T").Byte(1).Byte(1).Word(1);
   Field(b, 3, "Id", 0);
   TkvADOTable table(context);
@@ -138,7 +138,7 @@ TEST(DatabaseObjectsTest, AdoTableReadsEnableBcdOnlyFromRecordsOfMinorTwo) {
     TTestContext context(c.Version);
     TkvADODatabase database(context);
     database.AssignProperty("Name", std::string("Conn1"));
-    TBytes b = CommonRecord("Orders", c.Version, 2, c.Minor);
+    TBytes b = DatabaseCommonRecord("Orders", c.Version, 2, c.Minor);
     b.Str("Conn1").Str("  Total > 5 ").Str("ByDate").Str("CustNo").Str("").Str("ORDERS");
     b.Byte(1);                 // Active
     if (c.WithBcd) b.Byte(1);  // EnableBCD
@@ -179,7 +179,7 @@ TEST(DatabaseObjectsTest, AdoTableReadsEnableBcdOnlyFromRecordsOfMinorTwo) {
 TEST(DatabaseObjectsTest, IbxAndDbxTablesReadTheirOwnFieldOrder) {
   TTestContext context(25);
   {
-    TBytes b = CommonRecord("T", 25);
+    TBytes b = DatabaseCommonRecord("T", 25);
     b.Str("").Str("PARTS").Str("").Str("Idx").Str("PartNo;Name").Str("").Str("").Byte(0).Word(0);
     TkvIBXTable table(context);
     EXPECT_EQ(LoadInto(table, b.Data), 1);
@@ -190,7 +190,7 @@ TEST(DatabaseObjectsTest, IbxAndDbxTablesReadTheirOwnFieldOrder) {
     EXPECT_EQ(table.Table().IndexFieldNames, "PartNo;Name");
   }
   {
-    TBytes b = CommonRecord("T", 25);
+    TBytes b = DatabaseCommonRecord("T", 25);
     b.Str("").Str("PARTS").Str("Idx").Str("PartNo").Str("M").Str("").Byte(0).Word(0);
     TkvDBXTable table(context);
     EXPECT_EQ(LoadInto(table, b.Data), 1);
@@ -204,7 +204,7 @@ TEST(DatabaseObjectsTest, IbxAndDbxTablesReadTheirOwnFieldOrder) {
 // A field type this program does not name is written back as stored.
 TEST(DatabaseObjectsTest, UnknownFieldTypeOrdinalIsKept) {
   TTestContext context(25);
-  TBytes b = CommonRecord("T", 25);
+  TBytes b = DatabaseCommonRecord("T", 25);
   b.Str("").Str("").Str("").Str("").Str("").Str("").Byte(0).Word(1);
   Field(b, 40, "Geo", 8);
   TkvDBXTable table(context);
@@ -214,7 +214,7 @@ TEST(DatabaseObjectsTest, UnknownFieldTypeOrdinalIsKept) {
 
 TEST(DatabaseObjectsTest, FieldCountBeyondTheRecordFailsBeforeReading) {
   TTestContext context(25);
-  TBytes b = CommonRecord("T", 25);
+  TBytes b = DatabaseCommonRecord("T", 25);
   b.Str("").Str("").Str("").Str("").Str("").Str("").Byte(0).Byte(1).Word(0xFFFF);
   TkvADOTable table(context);
   TMemoryStream stream(b.Data);
@@ -226,7 +226,7 @@ TEST(DatabaseObjectsTest, FieldCountBeyondTheRecordFailsBeforeReading) {
 TEST(DatabaseObjectsTest, AfterLoadLinksMasterAndLookupDatasetsStoredLater) {
   TTestContext context(25);
   TkvADOTable orders(context);
-  TBytes b = CommonRecord("Orders", 25, 2, 2);
+  TBytes b = DatabaseCommonRecord("Orders", 25, 2, 2);
   b.Str("Conn1").Str("").Str("").Str("CustNo").Str("Customers").Str("ORDERS").Byte(1).Byte(0);
   b.Word(1);
   LookupField(b, "Company", "Customers");
@@ -276,7 +276,7 @@ TEST(DatabaseObjectsTest, TablesSaveTheirRecordVersionAndReadBack) {
   const std::string bytes = Saved(table);
   EXPECT_EQ(table.RecordMajor, 2);
   EXPECT_EQ(table.RecordMinor, 2);
-  TBytes expected = CommonRecord("Orders", 25, 2, 2);
+  TBytes expected = DatabaseCommonRecord("Orders", 25, 2, 2);
   expected.Str("").Str("A=1").Str("").Str("").Str("Customers").Str("ORDERS").Byte(0).Byte(1);
   expected.Word(1).Byte(1).Str("Company").Byte(1).Word(30).Str("").Str("Customers").Str("").Str("");
   EXPECT_EQ(bytes, expected.Data);
@@ -328,7 +328,7 @@ TEST(DatabaseObjectsTest, TableElementsWriteTheDatasetPartAndMasterOnlyWhenLinke
 // ---- Queries ------------------------------------------------------------------------------------
 
 TBytes QueryRecord(int minor, bool withBcd, int paramCount) {
-  TBytes b = CommonRecord("Query1", 25, 2, minor);
+  TBytes b = DatabaseCommonRecord("Query1", 25, 2, minor);
   b.Str("").Str("").Str("");  // Database, Filter, DataSource
   b.Word(2);
   Line(b, "SELECT * FROM T WHERE").Byte(1);
@@ -369,7 +369,7 @@ TEST(DatabaseObjectsTest, AdoQueryReadsParametersAgainstItsSql) {
 TEST(DatabaseObjectsTest, IbxAndDbxQueriesMarkParameterKindsByTheBoundFlag) {
   TTestContext context(25);
   TkvIBXQuery ibx(context);
-  TBytes b = CommonRecord("Q", 25);
+  TBytes b = DatabaseCommonRecord("Q", 25);
   b.Str("").Str("").Str("").Word(1).Word(8).Raw("WHERE :A").Byte(0).Byte(0).Word(0);
   b.Word(1).Word(9).Word(1).Str("[T]");
   EXPECT_EQ(LoadInto(ibx, b.Data), 1);
@@ -377,7 +377,7 @@ TEST(DatabaseObjectsTest, IbxAndDbxQueriesMarkParameterKindsByTheBoundFlag) {
   EXPECT_EQ(ibx.Query().Params().Item(0).DataType, TFieldType::ftTime);
 
   TkvDBXQuery dbx(context);
-  TBytes d = CommonRecord("Q", 25);
+  TBytes d = DatabaseCommonRecord("Q", 25);
   d.Str("").Str("").Word(1).Word(8).Raw("WHERE :A").Byte(0).Byte(0).Word(0);
   d.Word(1).Word(12).Word(0).Str("");
   EXPECT_EQ(LoadInto(dbx, d.Data), 1);
@@ -453,7 +453,7 @@ TEST(DatabaseObjectsTest, IbxDatabaseReadsSqlDialectFromRecordsAbove20) {
   for (const int minor : {0, 1}) {
     SCOPED_TRACE(minor);
     TTestContext context(25);
-    TBytes b = CommonRecord("Db", 25, 2, minor);
+    TBytes b = DatabaseCommonRecord("Db", 25, 2, minor);
     b.Str("server:/data/x.gdb").Byte(0);
     if (minor == 1) b.Int(1);
     b.Word(1).Word(9).Raw("user=SYS1").Byte(0).Byte(0);
@@ -476,7 +476,7 @@ TEST(DatabaseObjectsTest, DatabasesSaveTheirRecordVersions) {
   ibx.Connection().SQLDialect = 1;
   const std::string bytes = Saved(ibx);
   EXPECT_EQ(ibx.RecordMinor, 1);
-  TBytes expected = CommonRecord("Db", 25, 2, 1);
+  TBytes expected = DatabaseCommonRecord("Db", 25, 2, 1);
   expected.Str("").Byte(1).Int(1).Word(0).Byte(0).Byte(0);
   EXPECT_EQ(bytes, expected.Data);
 
@@ -490,7 +490,7 @@ TEST(DatabaseObjectsTest, DbxDatabaseKeepsTheDriverWhenTheRecordHoldsNone) {
   TTestContext context(25);
   TkvDBXDatabase database(context);
   database.Connection().DriverName = "Native";
-  TBytes b = CommonRecord("Db", 25);
+  TBytes b = DatabaseCommonRecord("Db", 25);
   b.Str("Conn").Str("").Byte(1).Word(0).Byte(0).Byte(0);
   EXPECT_EQ(LoadInto(database, b.Data), 1);
   EXPECT_EQ(database.Connection().ConnectionName, "Conn");
@@ -504,7 +504,7 @@ TEST(DatabaseObjectsTest, DbxDatabaseKeepsTheDriverWhenTheRecordHoldsNone) {
 TEST(DatabaseObjectsTest, DatabaseStoredAsConnectedStopsAtTheConnectedByte) {
   TTestContext context(25);
   TkvADODatabase database(context);
-  TBytes b = CommonRecord("Db", 25);
+  TBytes b = DatabaseCommonRecord("Db", 25);
   b.Str("Provider=X").Byte(1).Byte(1).Raw("trailing");
   TMemoryStream stream(b.Data);
   EXPECT_THROW(database.LoadLegacy(stream), EDatabaseError);

@@ -33,7 +33,7 @@ using TLines = std::vector<std::string>;
 
 // The common record of the given version (versions 21 and 22 with zero-terminated texts), with
 // the flags given and an empty memo.
-TBytes CommonRecord(int version, int flags) {
+TBytes MemoCommonRecord(int version, int flags) {
   return test::TCommonRecord{.Name = "Memo9", .Height = 20, .Flags = flags,
                              .FillColor = clTransparent, .FormatCode = 0x0102022C}
       .Bytes(version);
@@ -109,7 +109,7 @@ TEST(MemoTest, PayloadOfEveryVersion) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Version << " flags " << c.StoredFlags);
     TTestContext context(c.Version);
-    TBytes b = CommonRecord(c.Version, c.StoredFlags);
+    TBytes b = MemoCommonRecord(c.Version, c.StoredFlags);
     MemoPayload(b, c.Version);
     TkvMemoView memo(context);
     EXPECT_EQ(LoadInto(memo, b.Data), 1);
@@ -176,7 +176,7 @@ TEST(MemoTest, Version25RecordIsWrittenBackByteForByte) {
 
 TEST(MemoTest, OlderRecordIsSavedInTheVersion25Layout) {
   TTestContext context(22);
-  TBytes b = CommonRecord(22, 0x0003);
+  TBytes b = MemoCommonRecord(22, 0x0003);
   MemoPayload(b, 22);
   TkvMemoView memo(context);
   ASSERT_EQ(LoadInto(memo, b.Data), 1);

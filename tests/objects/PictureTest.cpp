@@ -32,7 +32,7 @@ using TLines = std::vector<std::string>;
 
 // The common record of a picture named "Picture5" at (1, 2) sized 30 x 40, with flags 0x0003,
 // for a file of version 23, 24 or 25 (record version major.minor from 24 on).
-TBytes CommonRecord(int version, int major = 0, int minor = 0) {
+TBytes PictureCommonRecord(int version, int major = 0, int minor = 0) {
   return test::TCommonRecord{.Name = "Picture5", .Major = major, .Minor = minor, .Left = 1,
                              .Top = 2, .Width = 30, .Flags = 0x0003, .FillColor = clTransparent,
                              .Memo = {"Table1.X"}, .BandAlign = baNone}
@@ -87,7 +87,7 @@ TEST(PictureTest, RecordsOfEveryLayoutKeepEachKindByteForByte) {
                                       << "." << layout.Minor << " kind " << kind);
       TTestContext context(layout.Version);
       const std::string image = ImageOfKind(kind);
-      TBytes b = CommonRecord(layout.Version, layout.Major, layout.Minor);
+      TBytes b = PictureCommonRecord(layout.Version, layout.Major, layout.Minor);
       b.Byte(kind);
       if (layout.HasBlobType) b.Byte(btICO);
       const auto end = static_cast<std::int32_t>(Lead.size() + b.Data.size() + 4 + image.size());
@@ -150,7 +150,7 @@ TEST(PictureTest, EndPositionBoundsTheImage) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << c.Kind << " " << c.Data);
     TTestContext context(25);
-    TBytes b = CommonRecord(25, 2, 0);
+    TBytes b = PictureCommonRecord(25, 2, 0);
     b.Byte(c.Kind).Byte(btBMP);
     const auto end = static_cast<std::int32_t>(b.Data.size() + 4 + c.Data.size());
     b.Int(end).Raw(c.Data).Raw("NEXT");
@@ -169,7 +169,7 @@ TEST(PictureTest, EndPositionBoundsTheImage) {
 // there.
 TEST(PictureTest, EndPositionBeforeTheDataOrPastTheStreamIsADamagedRecord) {
   TTestContext context(25);
-  const TBytes common = CommonRecord(25, 2, 0);
+  const TBytes common = PictureCommonRecord(25, 2, 0);
   const auto p = static_cast<std::int32_t>(common.Data.size() + 2 + 4);  // after the field
   const std::string image = ImageOfKind(gkBitmap);
   const auto size = static_cast<std::int32_t>(p + image.size());

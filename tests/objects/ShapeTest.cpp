@@ -30,7 +30,7 @@ using namespace test;
 using TLines = std::vector<std::string>;
 
 // The common record of a version-25 file with the given name and frame lines, an empty memo.
-TBytes CommonRecord(const std::string& name, int frameTyp, int flags = 0x0003) {
+TBytes ShapeCommonRecord(const std::string& name, int frameTyp, int flags = 0x0003) {
   return test::TCommonRecord{.Name = name, .Flags = flags, .FrameTyp = frameTyp,
                              .FillColor = 0xFFFFFF, .BandAlign = baNone}
       .Bytes(25);
@@ -97,7 +97,7 @@ TEST(ShapeTest, DefaultsAndRegistration) {
 
 TEST(ShapeTest, ShapeRecordIsOneByteAfterTheCommonRecord) {
   TTestContext context(25);
-  TBytes b = CommonRecord("Shape3", frLeft | frTop, flStretched);
+  TBytes b = ShapeCommonRecord("Shape3", frLeft | frTop, flStretched);
   b.Byte(skDiagonal1);
   TkvShapeView shape(context);
   EXPECT_EQ(LoadInto(shape, b.Data), 1);
@@ -107,13 +107,13 @@ TEST(ShapeTest, ShapeRecordIsOneByteAfterTheCommonRecord) {
 
   // A record that ends before the kind raises, with nothing read past it.
   TkvShapeView cut(context);
-  TMemoryStream stream(CommonRecord("Shape4", 0).Data);
+  TMemoryStream stream(ShapeCommonRecord("Shape4", 0).Data);
   EXPECT_THROW(cut.LoadLegacy(stream), EReadError);
 }
 
 TEST(ShapeTest, RoundRectRecordIs14BytesAfterTheMemoPayload) {
   TTestContext context(25);
-  TBytes b = CommonRecord("RoundRect2", 0xF);
+  TBytes b = ShapeCommonRecord("RoundRect2", 0xF);
   MemoPayload(b);
   BoxPayload(b, 0x00C0C0C0, GradientShadowWidth, 0, 1, gsElliptic);
   TkvRoundRectView box(context);
@@ -128,7 +128,7 @@ TEST(ShapeTest, RoundRectRecordIs14BytesAfterTheMemoPayload) {
   EXPECT_EQ(Saved(box), b.Data);
 
   // A record that ends inside the 14 bytes raises.
-  TBytes cut = CommonRecord("RoundRect3", 0xF);
+  TBytes cut = ShapeCommonRecord("RoundRect3", 0xF);
   MemoPayload(cut).Int(0x808080).Int(6).Byte(1);
   TkvRoundRectView partial(context);
   TMemoryStream stream(cut.Data);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace kv::test {
@@ -23,18 +24,28 @@ inline void UnsetEnvironment(const char* name) {
 #endif
 }
 
-// Sets a variable for the life of the scope, then removes it again.
+// Sets a variable for the life of the scope, then puts back what it was before (or removes it if
+// it was not set), so that a later test still finds the variables the system set: on Windows the
+// state folder variable is LOCALAPPDATA, which the platform layer's own tests read.
 class TEnvironmentScope {
  public:
   TEnvironmentScope(const char* name, const std::string& value) : Name(name) {
+    if (const char* before = std::getenv(name)) Before = before;
     SetEnvironment(name, value);
   }
-  ~TEnvironmentScope() { UnsetEnvironment(Name); }
+  ~TEnvironmentScope() {
+    if (Before) {
+      SetEnvironment(Name, *Before);
+    } else {
+      UnsetEnvironment(Name);
+    }
+  }
   TEnvironmentScope(const TEnvironmentScope&) = delete;
   TEnvironmentScope& operator=(const TEnvironmentScope&) = delete;
 
  private:
   const char* Name;
+  std::optional<std::string> Before;
 };
 
 // The variables that name the user's state folder (journals) and settings folder on this system.
