@@ -26,10 +26,16 @@ using kv::test::TEnvironmentScope;
 using kv::test::TTempDir;
 namespace fs = std::filesystem;
 
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
+// The text with every occurrence of from replaced by to, built in one pass (replacing in place
+// would move the rest of the text at each occurrence).
+std::string Replaced(const std::string& text, const std::string& from, const std::string& to) {
+  std::string out;
+  std::size_t start = 0;
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, start)) {
+    out.append(text, start, at - start).append(to);
+    start = at + from.size();
+  }
+  return out.append(text, start);
 }
 
 class InterruptTest : public ::testing::Test {
@@ -52,7 +58,9 @@ class InterruptTest : public ::testing::Test {
       }
       const std::string name = "proj/" + std::string(i % 3 == 0 ? "sub/" : "") + "Unit" +
                                std::to_string(i) + ".pas";
-      Originals[Dir.Write(name, text)] = text;
+      const std::string path = Dir.Write(name, text);
+      Converted[path] = Replaced(text, "TkvReport", "TkvxReport");
+      Originals[path] = std::move(text);
     }
   }
 
@@ -102,7 +110,7 @@ class InterruptTest : public ::testing::Test {
       const std::string now = Dir.Read(path);
       if (now == original) continue;
       ++converted;
-      EXPECT_EQ(now, Replaced(original, "TkvReport", "TkvxReport")) << path;
+      EXPECT_EQ(now, Converted.at(path)) << path;
       const std::string backup = fs::path(path).replace_extension(".BAK").string();
       EXPECT_TRUE(Dir.Exists(backup) && Dir.Read(backup) == original) << backup;
     }
@@ -147,6 +155,8 @@ class InterruptTest : public ::testing::Test {
   TTempDir Dir;
   std::string Table;
   std::map<std::string, std::string> Originals;
+  // The new content of each file, the find text replaced.
+  std::map<std::string, std::string> Converted;
 };
 
 // The same with and without hard links: without them (FAT, exFAT, many network shares) a backup
