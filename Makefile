@@ -104,10 +104,11 @@ test: deps
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer; any finding fails.
 # Leaks are checked too; tests/lsan.supp suppresses leaks of Qt's own state and of the libraries
 # under it (see there), never one of ours. The statistics of suppressed leaks are not printed: they
-# would land in the output of the programs the tests run and compare.
+# would land in the output of the programs the tests run and compare. The core's test program runs
+# as four processes sharing its cases rather than one per case: a start under ASan is slow.
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_BENCH=OFF $(UNITY) \
-	  $(CMAKE_ARGS)
+	  -DKV_TEST_SHARDS=4 $(CMAKE_ARGS)
 	@$(call timed,ASan + UBSan: build,cmake --build $(ASAN_BUILD) -j $(JOBS))
 	@$(call timed,ASan + UBSan: tests,$(MAKE) --no-print-directory run-asan)
 
