@@ -30,6 +30,11 @@ CMAKE_ARGS ?=
 # a clean build. The TSan build alone compiles file by file, so that a file that compiles only
 # beside another file's includes is still found. UNITY= compiles file by file everywhere.
 UNITY      ?= -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16
+# The builds carry line tables only (-g1): backtraces and sanitizer reports still name file and
+# line, and GCC compiles about a quarter faster than with full debugging information.
+# DEBUG_INFO=-g gives a debugger everything.
+DEBUG_INFO ?= -g1
+RELEASE_DEBUG = -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $(DEBUG_INFO) -DNDEBUG"
 
 # Debian packages the build and the tests need (Chromium opens the migration summary in a test).
 PACKAGES = cmake make g++ pkgconf libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libpugixml-dev nlohmann-json3-dev \
@@ -81,7 +86,7 @@ deps:
 # The benchmarks are built only by make bench, in a folder of their own.
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_BENCH=OFF -DKV_BUILD_TESTS=ON \
-	  $(UNITY) $(CMAKE_ARGS)
+	  $(UNITY) $(RELEASE_DEBUG) $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Each part's time goes to $(TIMES) as it ends, and make test prints them all at its end, so that
@@ -108,7 +113,7 @@ test: deps
 # as four processes sharing its cases rather than one per case: a start under ASan is slow.
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_BENCH=OFF $(UNITY) \
-	  -DKV_TEST_SHARDS=4 $(CMAKE_ARGS)
+	  -DCMAKE_CXX_FLAGS_DEBUG="$(DEBUG_INFO)" -DKV_TEST_SHARDS=4 $(CMAKE_ARGS)
 	@$(call timed,ASan + UBSan: build,cmake --build $(ASAN_BUILD) -j $(JOBS))
 	@$(call timed,ASan + UBSan: tests,$(MAKE) --no-print-directory run-asan)
 
@@ -123,7 +128,7 @@ run-asan:
 # they run on is not instrumented, so TSan would see only half of each access.
 test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_TSAN=ON -DKV_BUILD_BENCH=OFF \
-	  -DKV_BUILD_GUI=OFF $(CMAKE_ARGS)
+	  -DKV_BUILD_GUI=OFF $(RELEASE_DEBUG) $(CMAKE_ARGS)
 	@$(call timed,TSan: build,cmake --build $(TSAN_BUILD) -j $(JOBS))
 	@$(call timed,TSan: tests,TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS))
@@ -132,7 +137,7 @@ test-tsan: deps
 FUZZ_TARGETS = LoadReportFuzzer:report FormStreamFuzzer:form
 fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_FUZZ=ON \
-	  -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF -DKV_BUILD_GUI=OFF $(UNITY)
+	  -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF -DKV_BUILD_GUI=OFF $(UNITY) $(RELEASE_DEBUG)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target LoadReportFuzzer FormStreamFuzzer
 
 # A repeatable gate (part of make test): each target with a fixed seed for a fixed number of runs,
@@ -176,7 +181,7 @@ demo:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(DEMO_PACKAGES)"
 	@mkdir -p $(BUILD)
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_BENCH=OFF -DKV_BUILD_TESTS=OFF \
-	  $(UNITY) $(CMAKE_ARGS) > $(BUILD)/configure.log || { cat $(BUILD)/configure.log; exit 1; }
+	  $(UNITY) $(RELEASE_DEBUG) $(CMAKE_ARGS) > $(BUILD)/configure.log || { cat $(BUILD)/configure.log; exit 1; }
 	cmake --build $(BUILD) -j $(JOBS) --target kv3conv $$(grep -q '^KV_BUILD_GUI:BOOL=ON' \
 	  $(BUILD)/CMakeCache.txt && echo kv3conv_qttext)
 	@echo
@@ -264,7 +269,7 @@ package-deps:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) $(PACKAGE_PACKAGES)"
 
 deb: package-deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_BENCH=OFF $(UNITY) $(CMAKE_ARGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_BENCH=OFF $(UNITY) $(RELEASE_DEBUG) $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS) --target kv3conv kv3conv_qttext kv3converter kv_package_files
 	rm -rf $(BUILD)/cpack
 	cpack --config $(BUILD)/CPackConfig.cmake -G DEB -B $(BUILD)/cpack
