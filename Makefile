@@ -111,8 +111,15 @@ test: deps
 # under it (see there), never one of ours. The statistics of suppressed leaks are not printed: they
 # would land in the output of the programs the tests run and compare. The core's test program runs
 # as four processes sharing its cases rather than one per case: a start under ASan is slow.
+# This build is compiled by clang, which takes about two thirds of GCC's time for it (GCC's code
+# is checked by the plain and TSan runs).
 test-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_BENCH=OFF $(UNITY) \
+	@# A folder configured for another compiler is made anew: CMake would drop the options below.
+	@if [ -f $(ASAN_BUILD)/CMakeCache.txt ] && \
+	    ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$$' $(ASAN_BUILD)/CMakeCache.txt; then \
+	  echo "$(ASAN_BUILD) was configured for another compiler: made anew"; rm -rf $(ASAN_BUILD); fi
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_BENCH=OFF $(UNITY) \
 	  -DCMAKE_CXX_FLAGS_DEBUG="$(DEBUG_INFO)" -DKV_TEST_SHARDS=4 $(CMAKE_ARGS)
 	@$(call timed,ASan + UBSan: build,cmake --build $(ASAN_BUILD) -j $(JOBS))
 	@$(call timed,ASan + UBSan: tests,$(MAKE) --no-print-directory run-asan)

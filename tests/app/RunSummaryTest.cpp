@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -119,12 +118,14 @@ TEST(RunSummary, OpensInABrowserWithoutErrorsAndShowsEveryPicture) {
     EXPECT_NE(dom.find(report), std::string::npos) << report;
   }
   // Every page (a PNG among them), each loaded and shown.
-  const std::regex image("<img [^>]*>");
+  // The tags are found by hand: std::regex recurses once per character it matches, and a
+  // picture's tag holds the whole picture as data, which overflows the stack of a sanitizer build.
   int images = 0, shown = 0;
-  for (auto it = std::sregex_iterator(dom.begin(), dom.end(), image); it != std::sregex_iterator();
-       ++it) {
+  for (std::size_t at = dom.find("<img "); at != std::string::npos; at = dom.find("<img ", at + 1)) {
+    const std::size_t end = dom.find('>', at);
+    ASSERT_NE(end, std::string::npos);
     ++images;
-    if (it->str().find("data-shown=\"yes\"") != std::string::npos) ++shown;
+    if (dom.substr(at, end - at).find("data-shown=\"yes\"") != std::string::npos) ++shown;
   }
   EXPECT_EQ(images, static_cast<int>(pictures));
   EXPECT_EQ(shown, images) << dom.substr(0, 4000);

@@ -36,7 +36,8 @@ TEST(FormWriterTest, IntegersTakeTheSmallestCode) {
       {INT32_MIN, Bytes({4, 0, 0, 0, 0x80})},
   };
   for (const auto& [value, expected] : cases) {
-    EXPECT_EQ(Written([&](TFormWriter& w) { w.WriteInteger(value); }), expected) << value;
+    const auto number = value;  // clang 14 cannot capture a structured binding in a lambda
+    EXPECT_EQ(Written([&](TFormWriter& w) { w.WriteInteger(number); }), expected) << value;
   }
 }
 
@@ -53,7 +54,8 @@ TEST(FormWriterTest, TextsTakeCode6Or12OrUtf8Code20) {
       {high300, Bytes({20, 45, 1, 0, 0}) + std::string(299, 'a') + "\xC3\xA9"},
   };
   for (const auto& [text, expected] : cases) {
-    EXPECT_EQ(Written([&](TFormWriter& w) { w.WriteText(text); }), expected) << text;
+    const std::string& written = text;  // as above
+    EXPECT_EQ(Written([&](TFormWriter& w) { w.WriteText(written); }), expected) << text;
   }
 }
 

@@ -303,10 +303,15 @@ TEST_F(RealMachineTest, ReplacedFilesKeepOwnerGroupAndModeOrFailUntouched) {
 }
 
 // Sanitizers reserve far more address space than the limit, and add their own memory to what is
-// measured.
+// measured. GCC says so by a macro, clang by a feature.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define KV_UNDER_SANITIZER 1
-#else
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KV_UNDER_SANITIZER 1
+#endif
+#endif
+#ifndef KV_UNDER_SANITIZER
 #define KV_UNDER_SANITIZER 0
 #endif
 
@@ -492,7 +497,10 @@ TEST_F(RealMachineTest, DurableRunFlushesEachFileAndItsFolderBeforeItsDoneLine) 
     }
     return events.size();
   };
-  for (const auto& [n, path] : entries) {
+  for (const auto& entry : entries) {
+    // Named copies: clang 14 cannot capture a structured binding in a lambda.
+    const std::string& n = entry.first;
+    const std::string& path = entry.second;
     SCOPED_TRACE(path);
     const std::size_t renamed = find(0, [&](const std::string& e) {
       return e.starts_with("rename " + path + ".kvtmp-") && e.ends_with(" " + path);
