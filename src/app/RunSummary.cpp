@@ -183,16 +183,20 @@ std::vector<TPagePicture> ReadPagePictures(const std::string& path, int codePage
   return {};
 }
 
+std::vector<TSummaryPicture> SummaryPicturesOf(const std::vector<TPagePicture>& pages) {
+  std::vector<TSummaryPicture> pictures;
+  pictures.reserve(pages.size());
+  for (const TPagePicture& page : pages) {
+    pictures.push_back(SummaryPicture("image/svg+xml", PagePictureSvg(page)));
+  }
+  return pictures;
+}
+
 std::vector<TSummaryPicture> SummaryPictures(const std::string& path,
                                              const TConversionOutcome& outcome, int codePage,
                                              char decimalSeparator) {
   std::string problem;
-  std::vector<TSummaryPicture> pages;
-  for (const TPagePicture& picture :
-       ReadPagePictures(path, codePage, decimalSeparator, &outcome, problem)) {
-    pages.push_back(SummaryPicture("image/svg+xml", PagePictureSvg(picture)));
-  }
-  return pages;
+  return SummaryPicturesOf(ReadPagePictures(path, codePage, decimalSeparator, &outcome, problem));
 }
 
 TRunSummary::TRunSummary(TSummaryOptions options) : Options(std::move(options)) {}

@@ -72,7 +72,9 @@ std::vector<TPagePicture> ReadPagePictures(const std::string& path, int codePage
                                            char decimalSeparator,
                                            const TConversionOutcome* outcome,
                                            std::string& problem);
-// The same pages as SVG pictures for the summary.
+// Pages as SVG pictures for the summary.
+std::vector<TSummaryPicture> SummaryPicturesOf(const std::vector<TPagePicture>& pages);
+// The pages of the report file at path (read as ReadPagePictures does) as SVG pictures.
 std::vector<TSummaryPicture> SummaryPictures(const std::string& path,
                                              const TConversionOutcome& outcome, int codePage,
                                              char decimalSeparator);

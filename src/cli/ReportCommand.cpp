@@ -17,7 +17,6 @@
 #include "platform/Process.h"
 #include "writer/Conversion.h"
 #include "writer/PagePicture.h"
-#include "writer/PageSvg.h"
 #include "writer/ReportHost.h"
 #include "writer/ReportPool.h"
 
@@ -89,12 +88,8 @@ bool FlushEachFile() {
 // lists (small, cheap, and the same in a build without Qt); none when the report was not read.
 std::vector<TSummaryPicture> LoadedReportPictures(TReportHost& host,
                                                   const TConversionOutcome& outcome) {
-  std::vector<TSummaryPicture> pages;
-  if (!outcome.Written()) return pages;
-  for (const TPagePicture& picture : BuildPagePictures(host.Report(), &outcome)) {
-    pages.push_back(SummaryPicture("image/svg+xml", PagePictureSvg(picture)));
-  }
-  return pages;
+  if (!outcome.Written()) return {};
+  return SummaryPicturesOf(BuildPagePictures(host.Report(), &outcome));
 }
 
 // The time of the run for the summary's heading, in the user's time zone.
