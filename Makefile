@@ -188,7 +188,8 @@ demo:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(DEMO_PACKAGES)"
 	@mkdir -p $(BUILD)
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_BENCH=OFF -DKV_BUILD_TESTS=OFF \
-	  $(UNITY) $(RELEASE_DEBUG) $(CMAKE_ARGS) > $(BUILD)/configure.log || { cat $(BUILD)/configure.log; exit 1; }
+	  $(UNITY) $(RELEASE_DEBUG) $(CMAKE_ARGS) > $(BUILD)/configure.log || \
+	  { cat $(BUILD)/configure.log; exit 1; }
 	cmake --build $(BUILD) -j $(JOBS) --target kv3conv $$(grep -q '^KV_BUILD_GUI:BOOL=ON' \
 	  $(BUILD)/CMakeCache.txt && echo kv3conv_qttext)
 	@echo
@@ -276,7 +277,8 @@ package-deps:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) $(PACKAGE_PACKAGES)"
 
 deb: package-deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_BENCH=OFF $(UNITY) $(RELEASE_DEBUG) $(CMAKE_ARGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_BENCH=OFF $(UNITY) \
+	  $(RELEASE_DEBUG) $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS) --target kv3conv kv3conv_qttext kv3converter kv_package_files
 	rm -rf $(BUILD)/cpack
 	cpack --config $(BUILD)/CPackConfig.cmake -G DEB -B $(BUILD)/cpack

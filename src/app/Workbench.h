@@ -63,15 +63,15 @@ inline constexpr const char* DefaultMasks = "*.dpr;*.dpk;*.pas;*.dfm";
 inline constexpr const char* DefaultDataFile = "kv25x.dat";
 inline constexpr const char* CaptionPrefix = "KV3 Conversion Utility from:  ";
 
-// The window model is the form "frmMain" that holds the report kvReport1, the add-in
-// registration components and the three report datasets (TReportHost).
 // The conversion context of the window's report, made before the report host that uses it.
 struct TWorkbenchContext {
   TWorkbenchContext();
   TConversionContext Conversion;
 };
 
-// The window model's runs are a TWorkbenchRuns over its two lists. What the window sets for the
+// The window model is the form "frmMain" that holds the report kvReport1, the add-in
+// registration components and the three report datasets (TReportHost).
+// Its runs are a TWorkbenchRuns over its two lists. What the window sets for the
 // runs and what they leave for it to read (DecimalSeparator, ConvertReportFile, ReportThreads,
 // PostChange, LastRunJournal, LastUndo) are the model's own members, from TWorkbenchRunState,
 // which the runs keep by reference; the runs reach the view and the status bar through

@@ -121,7 +121,8 @@ TEST(RunSummary, OpensInABrowserWithoutErrorsAndShowsEveryPicture) {
   // The tags are found by hand: std::regex recurses once per character it matches, and a
   // picture's tag holds the whole picture as data, which overflows the stack of a sanitizer build.
   int images = 0, shown = 0;
-  for (std::size_t at = dom.find("<img "); at != std::string::npos; at = dom.find("<img ", at + 1)) {
+  for (std::size_t at = dom.find("<img "); at != std::string::npos;
+       at = dom.find("<img ", at + 1)) {
     const std::size_t end = dom.find('>', at);
     ASSERT_NE(end, std::string::npos);
     ++images;

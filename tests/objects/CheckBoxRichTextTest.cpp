@@ -223,7 +223,8 @@ TEST(CheckBoxRichTextTest, RichTextIsWrittenBackByteForByte) {
     EXPECT_EQ(saved.Position(), saved.Size());
     TBytes expected = CheckBoxRichTextCommonRecord(25, "Rich3");
     expected.Byte(text.empty() ? 0 : 1);
-    expected.Int(static_cast<std::int32_t>(RichLead.size() + expected.Data.size() + 4 + text.size()));
+    expected.Int(
+        static_cast<std::int32_t>(RichLead.size() + expected.Data.size() + 4 + text.size()));
     expected.Raw(text);
     EXPECT_EQ(saved.Bytes(), RichLead + expected.Data);
 
