@@ -975,12 +975,11 @@ TEST(SettingsFile, BesideTheProgramWhenThatFolderIsWritable) {
 #ifndef _WIN32
 TEST(SettingsFile, InTheUsersFolderForAProgramOfTheSystem) {
   TTempDir dir;
-  ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  const test::TEnvironmentScope config(test::ConfigHomeVariable, dir / "config");
   for (const char* program : {"/usr/bin/kv3converter", "/usr/local/bin/kv3converter",
                               "/usr/bin/../bin/kv3converter", "/bin/kv3converter"}) {
     EXPECT_EQ(SettingsFilePath(program), dir / "config/kv3converter/kv3converter.ini") << program;
   }
-  ::unsetenv("XDG_CONFIG_HOME");
 }
 #endif
 

@@ -41,7 +41,6 @@ std::string Replaced(const std::string& text, const std::string& from, const std
 class InterruptTest : public ::testing::Test {
  protected:
   InterruptTest() {
-    ::setenv("XDG_STATE_HOME", (Dir / "state").c_str(), 1);
     Table = Dir.Write("kv25x.dat", "TkvReport=TkvxReport\r\n");
   }
 
@@ -153,6 +152,7 @@ class InterruptTest : public ::testing::Test {
   }
 
   TTempDir Dir;
+  const TEnvironmentScope StateHome{"XDG_STATE_HOME", Dir / "state"};
   std::string Table;
   std::map<std::string, std::string> Originals;
   // The new content of each file, the find text replaced.

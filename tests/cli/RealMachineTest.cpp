@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "base/Files.h"
+#include "support/Environment.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -47,7 +48,6 @@ struct TSpawn {
 class RealMachineTest : public ::testing::Test {
  protected:
   RealMachineTest() {
-    ::setenv("XDG_STATE_HOME", (Dir / "state").c_str(), 1);
     Table = Dir.Write("kv25x.dat", "Form=MyForm\r\n");
   }
 
@@ -157,6 +157,7 @@ class RealMachineTest : public ::testing::Test {
   }
 
   TTempDir Dir;
+  const kv::test::TEnvironmentScope StateHome{"XDG_STATE_HOME", Dir / "state"};
   std::string Table;
 };
 

@@ -17,6 +17,7 @@
 #include "base/Files.h"
 #include "base/Hash.h"
 #include "migrate/ReplaceEngine.h"
+#include "support/Environment.h"
 #include "support/TempDir.h"
 
 namespace kv {
@@ -219,14 +220,16 @@ TEST_F(JournalTest, UndoHandlesARunKilledBetweenAnyTwoSteps) {
 
 TEST_F(JournalTest, JournalsLiveInTheStateFolderAndDamagedOnesAreRefused) {
 #ifndef _WIN32  // the XDG rules; Windows' %LOCALAPPDATA% is the platform layer's test
-  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
-  ::setenv("XDG_STATE_HOME", "/state/", 1);
-  EXPECT_EQ(JournalFolder(), "/state/kv3conv/journals");
-  ::setenv("XDG_STATE_HOME", "relative", 1);  // ignored, like an unset one
-  ::setenv("HOME", "/home/u", 1);
-  EXPECT_EQ(JournalFolder(), "/home/u/.local/state/kv3conv/journals");
-  ::unsetenv("XDG_STATE_HOME");
-  ::setenv("HOME", home.c_str(), 1);
+  const test::TEnvironmentScope home("HOME", "/home/u");
+  {
+    const test::TEnvironmentScope state("XDG_STATE_HOME", "/state/");
+    EXPECT_EQ(JournalFolder(), "/state/kv3conv/journals");
+  }
+  {
+    // A relative state folder is ignored, like an unset one.
+    const test::TEnvironmentScope state("XDG_STATE_HOME", "relative");
+    EXPECT_EQ(JournalFolder(), "/home/u/.local/state/kv3conv/journals");
+  }
 #endif
   EXPECT_EQ(LastJournal(Dir / "none"), "");
 
