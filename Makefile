@@ -6,7 +6,8 @@
 #   make bench  the speed comparison against sed and the micro-benchmarks
 #   make gui    install what is missing, build, start the desktop program kv3converter
 #   make fuzz-smoke  each fuzz target for FUZZ_RUNS runs with a fixed seed (part of make test)
-#   make fuzz   open-ended fuzzing of FUZZ_TARGET for FUZZ_SECONDS (0: until stopped)
+#   make fuzz   open-ended fuzzing of FUZZ_TARGET for FUZZ_SECONDS (0: until stopped);
+#               FUZZ_FAST=1 fuzzes without sanitizers
 #   make package  the Debian package and the Windows zip (of build-windows/kv3conv.exe) in dist/
 #   make windows       install the cross compiler and Wine, cross-build kv3conv.exe (64-bit, static)
 #   make test-windows  cross-build the Windows tests and run them under Wine, without a display;
@@ -17,7 +18,10 @@ SHELL := /bin/bash
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
-FUZZ_BUILD ?= build-fuzz
+# FUZZ_FAST=1: the fuzz build without sanitizers (build-fuzz-fast), for the deepest search; the
+# inputs it keeps are checked under ASan and UBSan by make test's replay of the kept corpus.
+FUZZ_FAST  ?=
+FUZZ_BUILD ?= $(if $(filter 1,$(FUZZ_FAST)),build-fuzz-fast,build-fuzz)
 BENCH_BUILD ?= build-bench
 WINDOWS_BUILD ?= build-windows
 FUZZ_RUNS ?= 100000
@@ -140,11 +144,12 @@ test-tsan: deps
 	@$(call timed,TSan: tests,TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS))
 
-# The libFuzzer targets, built with clang, ASan and UBSan.
+# The libFuzzer targets, built with clang and the checks of KV_FUZZ_SANITIZERS (CMakeLists.txt).
 FUZZ_TARGETS = LoadReportFuzzer:report FormStreamFuzzer:form
 fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_FUZZ=ON \
-	  -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF -DKV_BUILD_GUI=OFF $(UNITY) $(RELEASE_DEBUG)
+	  -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF -DKV_BUILD_GUI=OFF $(UNITY) $(RELEASE_DEBUG) \
+	  $(if $(filter 1,$(FUZZ_FAST)),-DKV_FUZZ_SANITIZERS=,-UKV_FUZZ_SANITIZERS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target LoadReportFuzzer FormStreamFuzzer
 
 # A repeatable gate (part of make test): each target with a fixed seed for a fixed number of runs,
@@ -310,4 +315,4 @@ gui: build
 	$(BUILD)/kv3converter
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(DIST) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) build-fuzz build-fuzz-fast $(BENCH_BUILD) $(DIST) $(WINDOWS_BUILD)

@@ -124,7 +124,7 @@ void AppendNormalizedLines(std::string& out, std::string_view text) {
     breakBytes += (x + (x >> 8)) & 0x1Fu;
   }
 #endif
-  for (; i < n; ++i) breakBytes += (text[i] == '\r') | (text[i] == '\n');
+  for (; i < n; ++i) breakBytes += int{text[i] == '\r'} + int{text[i] == '\n'};
   const std::size_t old = out.size();
   out.resize(old + n + breakBytes + 2);
   const char* in = text.data();
