@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
     }
     for (const auto& input : inputs) {
       std::ifstream file(input, std::ios::binary);
-      const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      const std::string bytes((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
       if (!file.good() && !file.eof()) {
         std::fprintf(stderr, "%s: cannot be read\n", input.string().c_str());
         return 1;
