@@ -153,16 +153,22 @@ fuzz-build: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target LoadReportFuzzer FormStreamFuzzer
 
 # A repeatable gate (part of make test): each target with a fixed seed for a fixed number of runs,
-# starting from a fresh copy of the checked-in seeds. Crash files go to the build folder.
+# starting from a fresh copy of the checked-in seeds. The targets run side by side, each on a core
+# of its own. Crash files go to the build folder, each target's output to smoke-<seeds>.log there.
 fuzz-smoke: fuzz-build
-	@set -e; for t in $(FUZZ_TARGETS); do \
+	@pids=; for t in $(FUZZ_TARGETS); do \
 	  target=$${t%%:*}; seeds=$${t##*:}; corpus=$(FUZZ_BUILD)/smoke-$$seeds; \
 	  rm -rf $$corpus; mkdir -p $$corpus $(FUZZ_BUILD)/crashes; cp tests/fuzz/seeds/$$seeds/* $$corpus/; \
-	  echo "== $$target: $(FUZZ_RUNS) runs, seed 1"; \
 	  $(FUZZ_BUILD)/tests/fuzz/$$target -seed=1 -runs=$(FUZZ_RUNS) -rss_limit_mb=2048 -timeout=10 \
-	    -artifact_prefix=$(FUZZ_BUILD)/crashes/$$target- -print_final_stats=1 $$corpus 2>&1 | tail -n 12; \
-	  test $${PIPESTATUS[0]} -eq 0; \
-	done
+	    -artifact_prefix=$(FUZZ_BUILD)/crashes/$$target- -print_final_stats=1 $$corpus \
+	    > $$corpus.log 2>&1 & pids="$$pids $$!:$$target:$$corpus.log"; \
+	done; \
+	failed=0; for p in $$pids; do \
+	  pid=$${p%%:*}; rest=$${p#*:}; target=$${rest%%:*}; log=$${rest#*:}; \
+	  status=0; wait $$pid || status=$$?; \
+	  echo "== $$target: $(FUZZ_RUNS) runs, seed 1"; tail -n 12 $$log; \
+	  if [ $$status -ne 0 ]; then echo "$$target failed (exit $$status); its output: $$log"; failed=1; fi; \
+	done; exit $$failed
 
 # Open-ended fuzzing of one target (FUZZ_TARGET, the report loader by default) for FUZZ_SECONDS
 # (0: until stopped) or FUZZ_MAX_RUNS inputs (-1: no bound), from the seeds and the corpus kept in the repository (tests/fuzz/corpus),
