@@ -7,11 +7,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "base/Errors.h"
+#include "base/Files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -43,11 +44,11 @@ int main(int argc, char** argv) {
       return 1;
     }
     for (const auto& input : inputs) {
-      std::ifstream file(input, std::ios::binary);
-      const std::string bytes((std::istreambuf_iterator<char>(file)),
-                              std::istreambuf_iterator<char>());
-      if (!file.good() && !file.eof()) {
-        std::fprintf(stderr, "%s: cannot be read\n", input.string().c_str());
+      std::string bytes;
+      try {
+        bytes = kv::ReadFileBytes(input.string());
+      } catch (const kv::EKvError& error) {
+        std::fprintf(stderr, "%s\n", error.what());
         return 1;
       }
       std::fprintf(stderr, "%s\n", input.string().c_str());
